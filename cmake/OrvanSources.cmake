@@ -1,0 +1,51 @@
+# The library's sources, by module folder. The platform layer's backend is
+# picked here with explicit lists: POSIX everywhere but Windows.
+
+set(ORVAN_CORE_SOURCES
+  src/core/SingletonInterface.cpp
+)
+
+set(ORVAN_DIAGNOSTICS_SOURCES
+  src/diagnostics/Exception.cpp
+)
+
+set(ORVAN_THREAD_SOURCES
+  src/thread/Mutex.cpp
+  src/thread/ThreadLock.cpp
+)
+
+set(ORVAN_IO_SOURCES
+)
+
+set(ORVAN_TEXT_SOURCES
+)
+
+# Portable logic of the platform layer, the same on every system.
+set(ORVAN_UTILS_SOURCES
+)
+
+set(ORVAN_UTILS_POSIX_SOURCES
+  src/utils/posix/CriticalSection.cpp
+)
+
+set(ORVAN_UTILS_WIN32_SOURCES
+  src/utils/win32/CriticalSection.cpp
+)
+
+# System libraries that the Win32 backend imports from.
+set(ORVAN_WIN32_LIBRARIES
+)
+
+set(ORVAN_SOURCES
+  ${ORVAN_CORE_SOURCES}
+  ${ORVAN_DIAGNOSTICS_SOURCES}
+  ${ORVAN_THREAD_SOURCES}
+  ${ORVAN_IO_SOURCES}
+  ${ORVAN_TEXT_SOURCES}
+  ${ORVAN_UTILS_SOURCES}
+)
+if(WIN32)
+  list(APPEND ORVAN_SOURCES ${ORVAN_UTILS_WIN32_SOURCES})
+else()
+  list(APPEND ORVAN_SOURCES ${ORVAN_UTILS_POSIX_SOURCES})
+endif()

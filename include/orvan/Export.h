@@ -1,0 +1,31 @@
+// Symbol visibility of the library's public classes and functions.
+//
+// ORVAN_API marks everything that a host links against. The static library
+// (the default) defines ORVAN_STATIC for its users and the macro is empty; a
+// shared build exports from the library and imports into its users.
+#pragma once
+
+#if defined(ORVAN_STATIC)
+#define ORVAN_API
+#elif defined(_WIN32)
+#if defined(ORVAN_BUILDING_CORE)
+#define ORVAN_API __declspec(dllexport)
+#else
+#define ORVAN_API __declspec(dllimport)
+#endif
+#else
+#define ORVAN_API __attribute__((visibility("default")))
+#endif
+
+/// Lets the compiler check a printf-style format against its arguments.
+/// The indices count from 1 and include `this` for member functions.
+/// mingw's C++ runtime formats with its own ANSI printf, hence gnu_printf there.
+#if defined(__MINGW32__)
+#define ORVAN_PRINTF(formatIndex, firstArgument) \
+  __attribute__((format(gnu_printf, formatIndex, firstArgument)))
+#elif defined(__GNUC__) || defined(__clang__)
+#define ORVAN_PRINTF(formatIndex, firstArgument) \
+  __attribute__((format(printf, formatIndex, firstArgument)))
+#else
+#define ORVAN_PRINTF(formatIndex, firstArgument)
+#endif

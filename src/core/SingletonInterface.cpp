@@ -1,0 +1,11 @@
+#include <orvan/core/SingletonInterface.h>
+
+namespace Orvan {
+namespace Core {
+
+SingletonInterface::~SingletonInterface() = default;
+
+void SingletonInterface::destroy() {}
+
+}  // namespace Core
+}  // namespace Orvan

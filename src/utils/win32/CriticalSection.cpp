@@ -1,0 +1,36 @@
+#include <orvan/utils/CriticalSection.h>
+
+#include <new>
+
+#include "Win32.h"
+
+namespace Orvan {
+namespace Core {
+namespace Portable {
+
+namespace {
+
+static_assert(sizeof(CRITICAL_SECTION) <= sizeof(CriticalSection::storage),
+              "CRITICAL_SECTION does not fit the critical-section storage");
+static_assert(alignof(CRITICAL_SECTION) <= alignof(CriticalSection),
+              "CRITICAL_SECTION needs a stricter alignment");
+
+CRITICAL_SECTION* native(CriticalSection& lock) {
+  return std::launder(reinterpret_cast<CRITICAL_SECTION*>(lock.storage));
+}
+
+}  // namespace
+
+void initCriticalSection(CriticalSection& lock) {
+  InitializeCriticalSection(new (lock.storage) CRITICAL_SECTION);
+}
+
+void enterCriticalSection(CriticalSection& lock) { EnterCriticalSection(native(lock)); }
+
+void leaveCriticalSection(CriticalSection& lock) { LeaveCriticalSection(native(lock)); }
+
+void deleteCriticalSection(CriticalSection& lock) { DeleteCriticalSection(native(lock)); }
+
+}  // namespace Portable
+}  // namespace Core
+}  // namespace Orvan
