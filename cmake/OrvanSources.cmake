@@ -15,6 +15,11 @@ set(ORVAN_THREAD_SOURCES
 )
 
 set(ORVAN_IO_SOURCES
+  src/IO/File.cpp
+  src/IO/ReadWriter.cpp
+  src/IO/Reader.cpp
+  src/IO/RegularFile.cpp
+  src/IO/Writer.cpp
 )
 
 set(ORVAN_TEXT_SOURCES
@@ -22,14 +27,18 @@ set(ORVAN_TEXT_SOURCES
 
 # Portable logic of the platform layer, the same on every system.
 set(ORVAN_UTILS_SOURCES
+  src/utils/Filesystem.cpp
+  src/utils/Paths.cpp
 )
 
 set(ORVAN_UTILS_POSIX_SOURCES
   src/utils/posix/CriticalSection.cpp
+  src/utils/posix/Filesystem.cpp
 )
 
 set(ORVAN_UTILS_WIN32_SOURCES
   src/utils/win32/CriticalSection.cpp
+  src/utils/win32/Filesystem.cpp
 )
 
 # System libraries that the Win32 backend imports from.

@@ -7,3 +7,14 @@ orvan_add_test_suite(orvan_diagnostics_tests
 orvan_add_test_suite(orvan_thread_tests
   thread/MutexTest.cpp
 )
+
+orvan_add_test_suite(orvan_IO_tests
+  IO/FileTest.cpp
+  IO/RegularFileTest.cpp
+  IO/WriterTest.cpp
+)
+
+orvan_add_test_suite(orvan_utils_files_tests
+  utils/FilesystemTest.cpp
+  utils/PathsTest.cpp
+)
