@@ -7,3 +7,9 @@ orvan_add_test_suite(orvan_diagnostics_tests
 orvan_add_test_suite(orvan_thread_tests
   thread/MutexTest.cpp
 )
+
+orvan_add_test_suite(orvan_text_tests
+  text/ConversionTest.cpp
+  text/StringUtilsTest.cpp
+  text/XmlEscapeTest.cpp
+)
