@@ -20,6 +20,7 @@ set(ORVAN_IO_SOURCES
 set(ORVAN_TEXT_SOURCES
   src/text/Conversion.cpp
   src/text/StringUtils.cpp
+  src/text/Utf8.cpp
   src/text/XmlEscape.cpp
 )
 

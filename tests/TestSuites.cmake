@@ -11,5 +11,6 @@ orvan_add_test_suite(orvan_thread_tests
 orvan_add_test_suite(orvan_text_tests
   text/ConversionTest.cpp
   text/StringUtilsTest.cpp
+  text/Utf8Test.cpp
   text/XmlEscapeTest.cpp
 )
