@@ -23,6 +23,10 @@ set(ORVAN_IO_SOURCES
 )
 
 set(ORVAN_TEXT_SOURCES
+  src/text/Conversion.cpp
+  src/text/StringUtils.cpp
+  src/text/Utf8.cpp
+  src/text/XmlEscape.cpp
 )
 
 # Portable logic of the platform layer, the same on every system.

@@ -18,3 +18,10 @@ orvan_add_test_suite(orvan_utils_files_tests
   utils/FilesystemTest.cpp
   utils/PathsTest.cpp
 )
+
+orvan_add_test_suite(orvan_text_tests
+  text/ConversionTest.cpp
+  text/StringUtilsTest.cpp
+  text/Utf8Test.cpp
+  text/XmlEscapeTest.cpp
+)
