@@ -50,7 +50,7 @@ class ORVAN_API RegularFile : public File {
   /// kept.
   int getLine(std::string& line, bool trim) override;
 
-  /// These four need an open file.
+  /// Each of these three needs an open file.
   std::int32_t tell() override;
   int seek(std::int32_t offset, int origin) override;
   int flush() override;
