@@ -25,3 +25,11 @@ orvan_add_test_suite(orvan_text_tests
   text/Utf8Test.cpp
   text/XmlEscapeTest.cpp
 )
+
+orvan_add_test_suite(orvan_IO_memory_tests
+  IO/MemoryStreamTest.cpp
+)
+
+orvan_add_test_suite(orvan_template_tests
+  template/SerializerTest.cpp
+)
