@@ -27,6 +27,10 @@ set(ORVAN_TEMPLATE_SOURCES
   src/template/Serializer.cpp
 )
 
+set(ORVAN_TYPES_SOURCES
+  src/types/Date.cpp
+)
+
 set(ORVAN_TEXT_SOURCES
   src/text/Conversion.cpp
   src/text/StringUtils.cpp
@@ -61,6 +65,7 @@ set(ORVAN_SOURCES
   ${ORVAN_IO_SOURCES}
   ${ORVAN_TEXT_SOURCES}
   ${ORVAN_TEMPLATE_SOURCES}
+  ${ORVAN_TYPES_SOURCES}
   ${ORVAN_UTILS_SOURCES}
 )
 if(WIN32)

@@ -33,3 +33,7 @@ orvan_add_test_suite(orvan_IO_memory_tests
 orvan_add_test_suite(orvan_template_tests
   template/SerializerTest.cpp
 )
+
+orvan_add_test_suite(orvan_types_tests
+  types/DateTest.cpp
+)
