@@ -13,8 +13,10 @@ namespace {
 
 /// The largest piece of a string's content asked of the stream in one read.
 /// A declared length is only a claim of the stream's: the target grows by at
-/// most this much beyond the bytes that actually arrived.
-constexpr std::uint32_t stringReadPiece = 64 * 1024;
+/// most this much beyond the bytes that actually arrived. Strings up to this
+/// size, nearly all of them, still arrive in a single read; smaller pieces made
+/// large strings markedly slower to read.
+constexpr std::uint32_t stringReadPiece = 1024 * 1024;
 
 bool hostIsLittleEndian() {
   const std::uint16_t probe = 1;

@@ -352,14 +352,16 @@ TEST(Serializer, ALengthThatTheStreamDoesNotBackFailsWithoutReservingIt) {
   std::string value;
   expectCoreError([&] { serializer >> value; }, "unable to read the string", readerName);
   EXPECT_EQ(value, "abc");
-  EXPECT_LT(value.capacity(), std::size_t{1} << 20);
+  // Bounded by the size of one read piece, far below the 4 GiB claimed.
+  const std::size_t bound = std::size_t{4} << 20;
+  EXPECT_LE(value.capacity(), bound);
   ASSERT_EQ(stream.reads.size(), 2u);
-  EXPECT_LT(stream.reads[1], std::uint32_t{1} << 20) << "the content is asked for in pieces";
+  EXPECT_LE(stream.reads[1], bound) << "the content is asked for in pieces";
 }
 
 TEST(Serializer, LongStringsSurviveTheRoundTrip) {
   // Longer than one read piece, with zero bytes throughout.
-  std::string text(300 * 1024 + 7, '\0');
+  std::string text((5 << 20) / 2 + 7, '\0');
   for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(i * 31 % 251);
   MemoryStream stream;
   Serializer serializer(&stream);
