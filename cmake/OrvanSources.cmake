@@ -3,6 +3,7 @@
 
 set(ORVAN_CORE_SOURCES
   src/core/SingletonInterface.cpp
+  src/core/SingletonManager.cpp
 )
 
 set(ORVAN_DIAGNOSTICS_SOURCES

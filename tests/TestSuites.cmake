@@ -25,3 +25,7 @@ orvan_add_test_suite(orvan_text_tests
   text/Utf8Test.cpp
   text/XmlEscapeTest.cpp
 )
+
+orvan_add_test_suite(orvan_core_tests
+  core/SingletonTest.cpp
+)
