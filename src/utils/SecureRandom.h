@@ -1,6 +1,9 @@
 // The operating system's secure random source, and the turning of its bytes into
-// session-identifier letters. Internal to the library.
+// session-identifier letters. Internal to the library; exported only so that
+// the tests of a shared build reach it.
 #pragma once
+
+#include <orvan/Export.h>
 
 #include <cstddef>
 #include <string>
@@ -18,8 +21,8 @@ void getSecureRandomBytes(unsigned char* buffer, std::size_t length);
 /// bytes that is below 234 (9 * 26), until `identifier` holds `wanted`
 /// characters. Bytes of 234 and above are dropped, so that every letter is
 /// equally likely.
-void appendSessionLetters(const unsigned char* bytes, std::size_t count, std::size_t wanted,
-                          std::string& identifier);
+ORVAN_API void appendSessionLetters(const unsigned char* bytes, std::size_t count,
+                                    std::size_t wanted, std::string& identifier);
 
 }  // namespace Portable
 }  // namespace Core

@@ -134,12 +134,16 @@ TEST_F(ProcessTest, TempPathIsTheSystemsInUtf8WithItsTrailingBackslash_Win32) {
   EXPECT_EQ(Portable::getTempPath(), windowsForm + "\\");
 }
 
-TEST(Process, ProgramPathIsTheAbsolutePathOfThisTestProgram) {
-  // The library is linked in statically: the module that holds it is this program.
-  const fs::path program = fs::u8path(Portable::getProgramPath());
-  EXPECT_TRUE(program.is_absolute()) << program;
-  EXPECT_TRUE(fs::is_regular_file(program)) << program;
-  EXPECT_EQ(program.stem().u8string(), "orvan_utils_tests");
+TEST(Process, ProgramPathIsTheAbsolutePathOfTheModuleHoldingTheLibrary) {
+  const fs::path module = fs::u8path(Portable::getProgramPath());
+  EXPECT_TRUE(module.is_absolute()) << module;
+  EXPECT_TRUE(fs::is_regular_file(module)) << module;
+#if defined(ORVAN_STATIC)
+  // Linked in statically: the module that holds the library is this program.
+  EXPECT_EQ(module.stem().u8string(), "orvan_utils_tests");
+#else
+  EXPECT_NE(module.filename().u8string().find("orvancore"), std::string::npos) << module;
+#endif
 }
 
 TEST(Process, UserNameIsTheAccountsLoginName) {
@@ -156,9 +160,16 @@ TEST(Process, ProcessorCountIsTheSystemsAndTheSameForEveryThread) {
   for (unsigned int& count : counts)
     threads.emplace_back([&count] { count = Portable::getCPUCoreCount(); });
   for (std::thread& thread : threads) thread.join();
-  const unsigned int expected = std::max(std::thread::hardware_concurrency(), 1u);
-  for (unsigned int count : counts) EXPECT_EQ(count, expected);
-  EXPECT_EQ(Portable::getCPUCoreCount(), expected);
+  for (unsigned int count : counts) EXPECT_EQ(count, counts.front());
+  EXPECT_EQ(Portable::getCPUCoreCount(), counts.front());
+  // The standard library counts the processors online on Linux, as the library
+  // does; on Windows it counts those that the process may use, which an
+  // affinity mask can make fewer than the system's.
+  const unsigned int usable = std::max(std::thread::hardware_concurrency(), 1u);
+  if (onWindows())
+    EXPECT_GE(counts.front(), usable);
+  else
+    EXPECT_EQ(counts.front(), usable);
 }
 
 TEST_F(ProcessTest, EnvironmentVariableIsReadInUtf8AndAbsenceLeavesTheValue) {
