@@ -15,14 +15,25 @@ set(ORVAN_THREAD_SOURCES
 )
 
 set(ORVAN_IO_SOURCES
+  src/IO/File.cpp
+  src/IO/ReadWriter.cpp
+  src/IO/Reader.cpp
+  src/IO/RegularFile.cpp
+  src/IO/Writer.cpp
 )
 
 set(ORVAN_TEXT_SOURCES
+  src/text/Conversion.cpp
+  src/text/StringUtils.cpp
+  src/text/Utf8.cpp
+  src/text/XmlEscape.cpp
 )
 
 # Portable logic of the platform layer, the same on every system.
 set(ORVAN_UTILS_SOURCES
   src/utils/Clock.cpp
+  src/utils/Filesystem.cpp
+  src/utils/Paths.cpp
   src/utils/Process.cpp
   src/utils/Random.cpp
   src/utils/Registry.cpp
@@ -33,6 +44,7 @@ set(ORVAN_UTILS_SOURCES
 set(ORVAN_UTILS_POSIX_SOURCES
   src/utils/posix/Clock.cpp
   src/utils/posix/CriticalSection.cpp
+  src/utils/posix/Filesystem.cpp
   src/utils/posix/Process.cpp
   src/utils/posix/Registry.cpp
   src/utils/posix/SecureRandom.cpp
@@ -42,6 +54,7 @@ set(ORVAN_UTILS_POSIX_SOURCES
 set(ORVAN_UTILS_WIN32_SOURCES
   src/utils/win32/Clock.cpp
   src/utils/win32/CriticalSection.cpp
+  src/utils/win32/Filesystem.cpp
   src/utils/win32/Process.cpp
   src/utils/win32/Registry.cpp
   src/utils/win32/SecureRandom.cpp

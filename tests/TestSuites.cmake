@@ -8,7 +8,25 @@ orvan_add_test_suite(orvan_thread_tests
   thread/MutexTest.cpp
 )
 
-orvan_add_test_suite(orvan_utils_tests
+orvan_add_test_suite(orvan_IO_tests
+  IO/FileTest.cpp
+  IO/RegularFileTest.cpp
+  IO/WriterTest.cpp
+)
+
+orvan_add_test_suite(orvan_utils_files_tests
+  utils/FilesystemTest.cpp
+  utils/PathsTest.cpp
+)
+
+orvan_add_test_suite(orvan_text_tests
+  text/ConversionTest.cpp
+  text/StringUtilsTest.cpp
+  text/Utf8Test.cpp
+  text/XmlEscapeTest.cpp
+)
+
+orvan_add_test_suite(orvan_utils_process_tests
   utils/ClockTest.cpp
   utils/ProcessTest.cpp
   utils/RandomTest.cpp

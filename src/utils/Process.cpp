@@ -1,5 +1,7 @@
 #include <orvan/utils/Process.h>
 
+#include <orvan/utils/Paths.h>
+
 #include <algorithm>
 #include <atomic>
 
@@ -14,7 +16,7 @@ namespace {
 std::string dataFolder(const char* variable, const std::string& name) {
   std::string base;
   if (!getEnvironmentVariable(variable, base) || base.empty()) base = backend::defaultDataFolder();
-  std::replace(base.begin(), base.end(), '\\', '/');
+  toForwardSlashes(base);
   return base + "/" + name;
 }
 

@@ -140,7 +140,7 @@ TEST(Process, ProgramPathIsTheAbsolutePathOfTheModuleHoldingTheLibrary) {
   EXPECT_TRUE(fs::is_regular_file(module)) << module;
 #if defined(ORVAN_STATIC)
   // Linked in statically: the module that holds the library is this program.
-  EXPECT_EQ(module.stem().u8string(), "orvan_utils_tests");
+  EXPECT_EQ(module.stem().u8string(), "orvan_utils_process_tests");
 #else
   EXPECT_NE(module.filename().u8string().find("orvancore"), std::string::npos) << module;
 #endif

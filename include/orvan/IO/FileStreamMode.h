@@ -1,0 +1,16 @@
+// The ways a file stream can be opened.
+#pragma once
+
+#include <cstdint>
+
+namespace Orvan {
+namespace Core {
+
+enum class FileStreamMode : std::int32_t {
+  Read = 0,    ///< "rb": `read` and `getLine`; the file must exist.
+  Write = 1,   ///< "wb": `write` and `writeFormatted`; creates or truncates.
+  Append = 2,  ///< "ab": `write` and `writeFormatted`; creates or appends.
+};
+
+}  // namespace Core
+}  // namespace Orvan

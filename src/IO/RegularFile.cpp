@@ -1,0 +1,164 @@
+#include <orvan/IO/RegularFile.h>
+
+#include <orvan/diagnostics/Exception.h>
+#include <orvan/text/StringUtils.h>
+#include <orvan/utils/Filesystem.h>
+
+#include <climits>
+
+namespace Orvan {
+namespace Core {
+
+namespace {
+
+/// `getLine` reads through this buffer of the calling thread, one piece of at
+/// most `lineBufferSize - 1` bytes at a time.
+constexpr std::size_t lineBufferSize = 1024;
+
+char* threadLineBuffer() {
+  thread_local char buffer[lineBufferSize];
+  return buffer;
+}
+
+const char* modeText(FileStreamMode mode) {
+  switch (mode) {
+    case FileStreamMode::Read:
+      return "rb";
+    case FileStreamMode::Write:
+      return "wb";
+    case FileStreamMode::Append:
+      return "ab";
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+RegularFile::RegularFile(const std::string& path_) : File(path_) {}
+
+RegularFile::~RegularFile() { close(); }
+
+void RegularFile::requireOpen(const char* function) const {
+  if (!stream) ORVAN_THROW(ExceptionFile, "File is not oppened", function);
+}
+
+void RegularFile::openFile(const std::string& filePath, FileStreamMode newMode) {
+  const char* text = modeText(newMode);
+  if (!text)
+    ORVAN_THROW(ExceptionFile, "Unknown file stream mode", "Orvan::Core::RegularFile::openFile");
+  if (stream) close();
+  stream = Portable::fileOpen(filePath, text);
+  if (!stream)
+    ORVAN_THROW(ExceptionFile, "Invalid file path '%s'", "Orvan::Core::RegularFile::openFile",
+                filePath.c_str());
+  mode = newMode;
+  onOpen();
+}
+
+int RegularFile::close() {
+  onClose();
+  if (!stream) return 0;
+  const int result = std::fclose(stream);
+  stream = nullptr;
+  return result;
+}
+
+bool RegularFile::isRegularFile() const { return true; }
+
+bool RegularFile::isOpen() const { return stream != nullptr; }
+
+std::uint32_t RegularFile::read(void* data, std::uint32_t size) {
+  requireOpen("Orvan::Core::RegularFile::read");
+  if (mode != FileStreamMode::Read)
+    ORVAN_THROW(ExceptionFile, "Invalid file mode", "Orvan::Core::RegularFile::read");
+  return static_cast<std::uint32_t>(std::fread(data, 1, size, stream));
+}
+
+std::uint32_t RegularFile::write(const void* data, std::uint32_t size) {
+  requireOpen("Orvan::Core::RegularFile::write");
+  if (mode == FileStreamMode::Read)
+    ORVAN_THROW(ExceptionFile, "Invalid file mode", "Orvan::Core::RegularFile::write");
+  return static_cast<std::uint32_t>(std::fwrite(data, 1, size, stream));
+}
+
+int RegularFile::getLine(std::string& line, bool trimLine) {
+  requireOpen("Orvan::Core::RegularFile::getLine");
+  if (mode != FileStreamMode::Read)
+    ORVAN_THROW(ExceptionFile, "Invalid file mode", "Orvan::Core::RegularFile::getLine");
+  line.clear();
+
+  // Each piece is filled byte by byte so that its length is known even when it
+  // holds NUL bytes. A piece stops after "\n", when it is full, or at the end of
+  // the file (or a read error).
+  char* buffer = threadLineBuffer();
+  bool anyPiece = false;
+  for (;;) {
+    std::size_t length = 0;
+    bool lineEnd = false;
+    bool streamEnd = false;
+    while (length < lineBufferSize - 1) {
+      const int c = std::getc(stream);
+      if (c == EOF) {
+        streamEnd = true;
+        break;
+      }
+      buffer[length++] = static_cast<char>(c);
+      if (c == '\n') {
+        lineEnd = true;
+        break;
+      }
+    }
+    if (length == 0 && !anyPiece) return -1;
+    anyPiece = true;
+    line.append(buffer, length);
+    if (lineEnd) {
+      // "\n" or "\r\n" ends the line; the "\r" may have come with the previous
+      // piece, so it is looked for in the line rather than in the buffer.
+      line.pop_back();
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      break;
+    }
+    if (streamEnd) break;
+  }
+
+  if (trimLine) line = trim(line, " \t\r\n");
+  return static_cast<int>(line.size());
+}
+
+bool RegularFile::eof() {
+  requireOpen("Orvan::Core::RegularFile::eof");
+  return std::feof(stream) != 0;
+}
+
+std::int32_t RegularFile::tell() {
+  requireOpen("Orvan::Core::RegularFile::tell");
+  const long position = std::ftell(stream);
+  if (position < 0 || position > INT32_MAX) return -1;
+  return static_cast<std::int32_t>(position);
+}
+
+int RegularFile::seek(std::int32_t offset, int origin) {
+  requireOpen("Orvan::Core::RegularFile::seek");
+  return std::fseek(stream, offset, origin);
+}
+
+int RegularFile::flush() {
+  requireOpen("Orvan::Core::RegularFile::flush");
+  return std::fflush(stream);
+}
+
+std::uint32_t RegularFile::writeFormatted(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  const std::uint32_t result = writeFormattedList(format, arguments);
+  va_end(arguments);
+  return result;
+}
+
+std::uint32_t RegularFile::writeFormattedList(const char* format, va_list arguments) {
+  requireOpen("Orvan::Core::RegularFile::writeFormatted");
+  return static_cast<std::uint32_t>(std::vfprintf(stream, format, arguments));
+}
+
+}  // namespace Core
+}  // namespace Orvan

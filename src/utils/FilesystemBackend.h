@@ -1,0 +1,57 @@
+// What each backend of the platform layer provides for files and folders. The
+// portable logic (path scanning, messages, copying) lives in Filesystem.cpp and
+// Paths.cpp; posix/Filesystem.cpp and win32/Filesystem.cpp make the system
+// calls. Paths arrive as UTF-8; no function here throws a library exception.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace Orvan {
+namespace Core {
+namespace Portable {
+namespace backend {
+
+/// Whether paths have drive letters ("C:") and "\\server" network prefixes,
+/// and "\" is the system's separator (Windows).
+bool pathsHaveDrives();
+
+enum class PathKind { None, Directory, RegularFile, Other };
+
+/// What the path names, following symbolic links; None when the system cannot
+/// tell (missing, bad name, ...).
+PathKind pathKind(const std::string& path);
+
+/// Whether the bare drive ("X:") exists. Only asked where `pathsHaveDrives`.
+bool driveExists(const std::string& drive);
+
+/// Creates one folder; true when it exists as a folder afterwards, whether made
+/// now or by someone else in the meantime.
+bool makeDirectory(const std::string& path);
+
+/// Creates one folder that every local user may write into, or accepts an
+/// existing one that is safe to share; false otherwise.
+bool makeSharedDirectory(const std::string& path);
+
+/// Creates one folder that did not exist before, for the calling user only;
+/// false when anything of that name exists or creation fails.
+bool makeExclusiveDirectory(const std::string& path);
+
+/// `fopen` of a UTF-8 path.
+std::FILE* openStream(const std::string& path, const std::string& mode);
+
+/// Where reading the last-write date stopped.
+enum class FileTimeResult { Done, OpenFailed, TimeFailed };
+
+/// The UTC date of the file's last write; `error` gets the system's code on
+/// failure. Releases whatever it opened before returning.
+FileTimeResult lastWriteDate(const std::string& path, int& year, int& month, int& day, int& error);
+
+/// Whether both paths name one existing file (the same object, whatever the
+/// spelling). False when either does not exist.
+bool sameFile(const std::string& first, const std::string& second);
+
+}  // namespace backend
+}  // namespace Portable
+}  // namespace Core
+}  // namespace Orvan

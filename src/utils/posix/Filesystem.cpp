@@ -1,0 +1,80 @@
+#include <cstdio>
+#include <ctime>
+
+#include "Posix.h"
+#include "utils/FilesystemBackend.h"
+
+namespace Orvan {
+namespace Core {
+namespace Portable {
+namespace backend {
+
+bool pathsHaveDrives() { return false; }
+
+PathKind pathKind(const std::string& path) {
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) return PathKind::None;
+  if (S_ISDIR(status.st_mode)) return PathKind::Directory;
+  if (S_ISREG(status.st_mode)) return PathKind::RegularFile;
+  return PathKind::Other;
+}
+
+// There are no drive letters: "X:" is an ordinary folder name here.
+bool driveExists(const std::string&) { return false; }
+
+bool makeDirectory(const std::string& path) {
+  if (::mkdir(path.c_str(), 0777) == 0) return true;
+  return errno == EEXIST && pathKind(path) == PathKind::Directory;
+}
+
+bool makeSharedDirectory(const std::string& path) {
+  if (::mkdir(path.c_str(), 01777) == 0) {
+    // mkdir applies the umask; the folder must be writable by everyone, sticky
+    // so that users cannot remove each other's files.
+    return ::chmod(path.c_str(), 01777) == 0;
+  }
+  if (errno != EEXIST) return false;
+  // Someone else's folder, or a link placed where the folder should be, could
+  // let another user read or replace what is put into it.
+  struct stat status;
+  if (::lstat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return false;
+  if (status.st_uid != 0 && status.st_uid != ::geteuid()) return false;
+  if ((status.st_mode & S_IWOTH) && !(status.st_mode & S_ISVTX)) return false;
+  return true;
+}
+
+bool makeExclusiveDirectory(const std::string& path) { return ::mkdir(path.c_str(), 0700) == 0; }
+
+std::FILE* openStream(const std::string& path, const std::string& mode) {
+  return std::fopen(path.c_str(), mode.c_str());
+}
+
+FileTimeResult lastWriteDate(const std::string& path, int& year, int& month, int& day, int& error) {
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) {
+    error = errno;
+    return FileTimeResult::OpenFailed;
+  }
+  const std::time_t written = status.st_mtime;
+  struct tm date;
+  if (!::gmtime_r(&written, &date)) {
+    error = errno;
+    return FileTimeResult::TimeFailed;
+  }
+  year = date.tm_year + 1900;
+  month = date.tm_mon + 1;
+  day = date.tm_mday;
+  return FileTimeResult::Done;
+}
+
+bool sameFile(const std::string& first, const std::string& second) {
+  struct stat a;
+  struct stat b;
+  if (::stat(first.c_str(), &a) != 0 || ::stat(second.c_str(), &b) != 0) return false;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace backend
+}  // namespace Portable
+}  // namespace Core
+}  // namespace Orvan
