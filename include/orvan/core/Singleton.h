@@ -1,49 +1,92 @@
 // Singleton<T>: one object of T per process, created on the first request.
 //
-//   class Settings : public Singleton<Settings> { ... };
+//   class Settings : public Singleton<Settings> {
+//     friend class Singleton<Settings>;
+//     Settings();
+//   };
 //   Settings* settings = Singleton<Settings>::getInstance();
 //   ...
 //   Singleton<Settings>::destroyInstance();
 //
 // getInstance may be called from any thread: creation is serialised by a lock
-// of T's class, and once the instance exists the call takes no lock. Nothing
-// destroys a singleton on its own; it lives until destroyInstance. Destroying a
-// singleton while another thread still uses it is the caller's error: the
-// pointer is handed out without a reference count.
+// of T's class, and once the instance exists the call takes no lock (an acquire
+// load of the instance pointer, published with a release store). A new
+// instance is registered with the SingletonManager, and its onCreate runs once;
+// onDestroy runs right before it is unregistered and deleted.
+//
+// Nothing destroys a singleton on its own, neither at exit nor at unload: it
+// lives until destroyInstance of its class, or of the SingletonManager, which
+// destroys every registered singleton. Destroying a singleton while another
+// thread still uses it is the caller's error: the pointer is handed out
+// without a reference count.
+//
+// Each class's instance pointer and lock are kept inside the library, looked
+// up by the class's type name, so that there is one per process even when the
+// library is a shared library and a host instantiates Singleton<T> itself.
 #pragma once
 
+#include <orvan/Export.h>
 #include <orvan/core/SingletonInterface.h>
 #include <orvan/thread/Mutex.h>
 #include <orvan/thread/ThreadLock.h>
 
 #include <atomic>
+#include <typeinfo>
 
 namespace Orvan {
 namespace Core {
 
+namespace SingletonDetail {
+
+/// The process-wide state of one singleton class.
+struct Slot {
+  std::atomic<void*> instance{nullptr};
+  /// The class lock: held while the instance is created or destroyed.
+  Mutex lock;
+};
+
+/// The slot of the class with this type name, created on first request and
+/// kept until the library is unloaded.
+ORVAN_API Slot& slotFor(const char* typeName);
+
+/// Registration with the SingletonManager (which these create on first use).
+ORVAN_API void registerSingleton(SingletonInterface* singleton);
+ORVAN_API void unregisterSingleton(SingletonInterface* singleton);
+
+}  // namespace SingletonDetail
+
 template <class T>
 class Singleton : public SingletonInterface {
  public:
-  /// The instance, constructed on the first call. If the constructor throws,
-  /// the class stays without an instance and the exception propagates.
+  /// The instance, constructed, registered and announced (onCreate) on the
+  /// first call. If the constructor throws, the class stays without an
+  /// instance and the exception propagates; an exception from onCreate
+  /// propagates with the instance already stored and registered.
   static T* getInstance() {
-    T* object = instance().load(std::memory_order_acquire);
-    if (object) return object;
-    ThreadLock guard(classLock());
-    object = instance().load(std::memory_order_relaxed);
-    if (object) return object;
-    object = new T();
-    instance().store(object, std::memory_order_release);
+    SingletonDetail::Slot& state = slot();
+    if (void* object = state.instance.load(std::memory_order_acquire))
+      return static_cast<T*>(object);
+    ThreadLock guard(state.lock);
+    if (void* object = state.instance.load(std::memory_order_relaxed))
+      return static_cast<T*>(object);
+    T* object = new T();
+    state.instance.store(object, std::memory_order_release);
+    SingletonDetail::registerSingleton(object);
+    static_cast<Singleton<T>*>(object)->onCreate();
     return object;
   }
 
-  /// Deletes the instance if there is one; a later getInstance builds a new one.
+  /// Runs onDestroy, unregisters and deletes the instance, if there is one; a
+  /// later getInstance builds a new one.
   static void destroyInstance() {
-    ThreadLock guard(classLock());
-    T* object = instance().load(std::memory_order_relaxed);
+    SingletonDetail::Slot& state = slot();
+    ThreadLock guard(state.lock);
+    T* object = static_cast<T*>(state.instance.load(std::memory_order_relaxed));
     if (!object) return;
+    static_cast<Singleton<T>*>(object)->onDestroy();
+    SingletonDetail::unregisterSingleton(object);
     delete object;
-    instance().store(nullptr, std::memory_order_release);
+    state.instance.store(nullptr, std::memory_order_release);
   }
 
   void destroy() override { destroyInstance(); }
@@ -51,16 +94,16 @@ class Singleton : public SingletonInterface {
  protected:
   Singleton() = default;
 
+  /// Runs once, right after the instance is created and registered.
+  virtual void onCreate() {}
+  /// Runs right before the instance is unregistered and deleted.
+  virtual void onDestroy() {}
+
  private:
-  /// Function-local statics, built on first use, so that a host's static
-  /// constructor never meets them unbuilt.
-  static std::atomic<T*>& instance() {
-    static std::atomic<T*> object{nullptr};
-    return object;
-  }
-  static Mutex& classLock() {
-    static Mutex lock;
-    return lock;
+  /// The class's slot, looked up once per module that instantiates this.
+  static SingletonDetail::Slot& slot() {
+    static SingletonDetail::Slot& state = SingletonDetail::slotFor(typeid(T).name());
+    return state;
   }
 };
 

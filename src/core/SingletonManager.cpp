@@ -1,0 +1,91 @@
+#include <orvan/core/SingletonManager.h>
+
+#include <orvan/thread/ThreadLock.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace Orvan {
+namespace Core {
+
+namespace SingletonDetail {
+
+namespace {
+
+/// Every singleton class's slot, by type name. Built on first use; the slots
+/// live until the library is unloaded.
+struct SlotTable {
+  Mutex mutex;
+  std::map<std::string, std::unique_ptr<Slot>> slots;
+};
+
+SlotTable& slotTable() {
+  static SlotTable table;
+  return table;
+}
+
+}  // namespace
+
+Slot& slotFor(const char* typeName) {
+  SlotTable& table = slotTable();
+  ThreadLock guard(table.mutex);
+  std::unique_ptr<Slot>& slot = table.slots[typeName];
+  if (!slot) slot = std::make_unique<Slot>();
+  return *slot;
+}
+
+void registerSingleton(SingletonInterface* singleton) {
+  SingletonManager::registerSingleton(singleton);
+}
+
+void unregisterSingleton(SingletonInterface* singleton) {
+  SingletonManager::unregisterSingleton(singleton);
+}
+
+}  // namespace SingletonDetail
+
+SingletonManager::SingletonManager() = default;
+
+SingletonManager::~SingletonManager() {
+  // Each destroy removes its singleton from the registry through
+  // unregisterSingleton (this manager is still the instance until it is
+  // deleted), so the loop advances; singletons created meanwhile join it. The
+  // registry is read under its lock, which is released before destroy runs.
+  for (;;) {
+    SingletonInterface* first = nullptr;
+    {
+      ThreadLock guard(registryMutex);
+      if (registry.empty()) break;
+      first = *registry.begin();
+    }
+    first->destroy();
+  }
+}
+
+void SingletonManager::registerSingleton(SingletonInterface* singleton) {
+  SingletonManager* manager = getInstance();
+  if (singleton == manager) return;
+  ThreadLock guard(manager->registryMutex);
+  manager->registry.insert(singleton);
+}
+
+void SingletonManager::unregisterSingleton(SingletonInterface* singleton) {
+  SingletonManager* manager = getInstance();
+  if (singleton == manager) return;
+  ThreadLock guard(manager->registryMutex);
+  manager->registry.erase(singleton);
+}
+
+bool SingletonManager::isRegistered(SingletonInterface* singleton) {
+  ThreadLock guard(registryMutex);
+  return registry.count(singleton) != 0;
+}
+
+std::size_t SingletonManager::getRegisteredCount() {
+  ThreadLock guard(registryMutex);
+  return registry.size();
+}
+
+}  // namespace Core
+}  // namespace Orvan
