@@ -22,14 +22,19 @@ set(ORVAN_TEXT_SOURCES
 
 # Portable logic of the platform layer, the same on every system.
 set(ORVAN_UTILS_SOURCES
+  src/utils/ThreadNames.cpp
 )
 
 set(ORVAN_UTILS_POSIX_SOURCES
   src/utils/posix/CriticalSection.cpp
+  src/utils/posix/Semaphores.cpp
+  src/utils/posix/Threads.cpp
 )
 
 set(ORVAN_UTILS_WIN32_SOURCES
   src/utils/win32/CriticalSection.cpp
+  src/utils/win32/Semaphores.cpp
+  src/utils/win32/Threads.cpp
 )
 
 # System libraries that the Win32 backend imports from.
