@@ -11,7 +11,10 @@ set(ORVAN_DIAGNOSTICS_SOURCES
 
 set(ORVAN_THREAD_SOURCES
   src/thread/Mutex.cpp
+  src/thread/Semaphore.cpp
+  src/thread/Thread.cpp
   src/thread/ThreadLock.cpp
+  src/thread/ThreadSafe.cpp
 )
 
 set(ORVAN_IO_SOURCES

@@ -21,8 +21,9 @@ bool setThreadCreationFailing(bool failing);
 std::uintptr_t currentThreadToken();
 
 /// Interrupts whatever system call the thread is blocked in with a signal whose
-/// handler does nothing, and returns once the handler has run. Answers false
-/// when the system has no such signals.
+/// handler does nothing, and returns once the handler has run. Answers false,
+/// doing nothing, when the system has no such signals or when the handler could
+/// not run at once (under the thread sanitizer).
 bool interruptThread(std::uintptr_t token);
 
 }  // namespace Testing

@@ -22,6 +22,14 @@ sem_t* handledSignals() {
   return semaphore;
 }
 
+// The thread sanitizer holds a signal back until the thread makes its next
+// intercepted call, which a thread blocked in a wait never does.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool signalsReachBlockedThreads = false;
+#else
+constexpr bool signalsReachBlockedThreads = true;
+#endif
+
 void onInterrupt(int) { sem_post(handledSignals()); }  // sem_post is async-signal-safe
 
 void installInterruptHandler() {
@@ -64,6 +72,7 @@ bool setThreadCreationFailing(bool failing) {
 std::uintptr_t currentThreadToken() { return static_cast<std::uintptr_t>(pthread_self()); }
 
 bool interruptThread(std::uintptr_t token) {
+  if (!signalsReachBlockedThreads) return false;
   installInterruptHandler();
   if (pthread_kill(static_cast<pthread_t>(token), SIGUSR1) != 0) return false;
   while (sem_wait(handledSignals()) != 0 && errno == EINTR) {
