@@ -12,7 +12,10 @@ set(ORVAN_DIAGNOSTICS_SOURCES
 
 set(ORVAN_THREAD_SOURCES
   src/thread/Mutex.cpp
+  src/thread/Semaphore.cpp
+  src/thread/Thread.cpp
   src/thread/ThreadLock.cpp
+  src/thread/ThreadSafe.cpp
 )
 
 set(ORVAN_IO_SOURCES
@@ -49,6 +52,7 @@ set(ORVAN_UTILS_SOURCES
   src/utils/Registry.cpp
   src/utils/RegistryFile.cpp
   src/utils/SessionId.cpp
+  src/utils/ThreadNames.cpp
 )
 
 set(ORVAN_UTILS_POSIX_SOURCES
@@ -58,6 +62,8 @@ set(ORVAN_UTILS_POSIX_SOURCES
   src/utils/posix/Process.cpp
   src/utils/posix/Registry.cpp
   src/utils/posix/SecureRandom.cpp
+  src/utils/posix/Semaphores.cpp
+  src/utils/posix/Threads.cpp
   src/utils/posix/UserFolders.cpp
 )
 
@@ -68,6 +74,8 @@ set(ORVAN_UTILS_WIN32_SOURCES
   src/utils/win32/Process.cpp
   src/utils/win32/Registry.cpp
   src/utils/win32/SecureRandom.cpp
+  src/utils/win32/Semaphores.cpp
+  src/utils/win32/Threads.cpp
 )
 
 # System libraries that the Win32 backend imports from.

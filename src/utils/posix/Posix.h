@@ -7,6 +7,7 @@
 #include <link.h>
 #include <pthread.h>
 #include <pwd.h>
+#include <semaphore.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/types.h>

@@ -12,6 +12,8 @@
 #endif
 #include <windows.h>
 
+#include <process.h>
+
 #include <stdexcept>
 #include <string>
 

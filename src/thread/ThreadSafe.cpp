@@ -1,0 +1,11 @@
+#include <orvan/thread/ThreadSafe.h>
+
+namespace Orvan {
+namespace Core {
+
+ThreadSafe::ThreadSafe() = default;
+
+ThreadSafe::~ThreadSafe() = default;
+
+}  // namespace Core
+}  // namespace Orvan
