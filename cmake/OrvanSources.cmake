@@ -2,12 +2,16 @@
 # picked here with explicit lists: POSIX everywhere but Windows.
 
 set(ORVAN_CORE_SOURCES
+  src/core/OrvanCore.cpp
+  src/core/SessionLogKeeper.cpp
   src/core/SingletonInterface.cpp
   src/core/SingletonManager.cpp
 )
 
 set(ORVAN_DIAGNOSTICS_SOURCES
+  src/diagnostics/Console.cpp
   src/diagnostics/Exception.cpp
+  src/diagnostics/Log.cpp
 )
 
 set(ORVAN_THREAD_SOURCES

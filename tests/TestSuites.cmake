@@ -1,7 +1,9 @@
 # One test program per module folder of the library.
 
 orvan_add_test_suite(orvan_diagnostics_tests
+  diagnostics/ConsoleTest.cpp
   diagnostics/ExceptionTest.cpp
+  diagnostics/LogTest.cpp
 )
 
 orvan_add_test_suite(orvan_thread_tests
@@ -38,6 +40,7 @@ orvan_add_test_suite(orvan_text_tests
 )
 
 orvan_add_test_suite(orvan_core_tests
+  core/OrvanCoreTest.cpp
   core/SingletonTest.cpp
 )
 

@@ -35,6 +35,8 @@ Slot& slotFor(const char* typeName) {
   return *slot;
 }
 
+void prepareManager() { SingletonManager::getInstance(); }
+
 void registerSingleton(SingletonInterface* singleton) {
   SingletonManager::registerSingleton(singleton);
 }

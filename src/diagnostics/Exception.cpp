@@ -1,5 +1,7 @@
 #include <orvan/diagnostics/Exception.h>
 
+#include <orvan/diagnostics/Log.h>
+
 #include <cstdio>
 
 namespace Orvan {
@@ -42,6 +44,13 @@ std::string Exception::getMessage() const { return message; }
 std::string Exception::getFullMessage() const {
   return message + ". (<" + type + "> error in function <" + function + ">, in file <" + file +
          ">, at line " + std::to_string(line) + ")\n";
+}
+
+void Exception::report(const std::string& function_, const std::string& file_, int line_) const {
+  Core::Log::exception("Exception caught in function %s at %s:%d\n", function_.c_str(),
+                       file_.c_str(), line_);
+  // The description is data, never a format: percent signs in it stay as they are.
+  Core::Log::exception("%s", getFullMessage().c_str());
 }
 
 #define ORVAN_DEFINE_EXCEPTION(Name, Base)                                               \

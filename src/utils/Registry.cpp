@@ -1,5 +1,7 @@
 #include <orvan/utils/Registry.h>
 
+#include <orvan/core/OrvanCore.h>
+
 #include "utils/RegistryBackend.h"
 
 namespace Orvan {
@@ -9,10 +11,8 @@ namespace Portable {
 std::string readRegistry(const std::string& valueName, bool currentUser, bool withoutProductKey) {
   std::string keyPath = "SOFTWARE\\Orvan Software";
   if (!withoutProductKey) {
-    // TODO(lead): append "\\" and the product name of the core module,
-    // Singleton<OrvanCore>::getInstance()->getProductName(), once OrvanCore
-    // exists on main.
-    keyPath += "\\";
+    // The product's own key; before initialisation the product name is empty.
+    keyPath += "\\" + Singleton<OrvanCore>::getInstance()->getProductName();
   }
   return backend::readRegistryValue(keyPath, valueName, currentUser);
 }

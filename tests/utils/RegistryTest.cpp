@@ -1,5 +1,7 @@
 #include <orvan/utils/Registry.h>
 
+#include <orvan/core/OrvanCore.h>
+#include <orvan/core/SingletonManager.h>
 #include <orvan/diagnostics/Exception.h>
 
 #include <gtest/gtest.h>
@@ -95,6 +97,15 @@ TEST_F(RegistryTest, FailuresAreExceptionCoreWithTheirMessage) {
 
 TEST_F(RegistryTest, WithoutProductKeyReadsTheCompanyKey) {
   EXPECT_EQ(Portable::readRegistry("OrvanRegistryTestTopLevel", true, true), "top level");
+}
+
+TEST_F(RegistryTest, ProductKeyIsNamedByTheCoreModule) {
+  using Orvan::Core::OrvanCore;
+  using Orvan::Core::Singleton;
+  Singleton<OrvanCore>::getInstance()->productName = "OrvanRegistryTest";
+  EXPECT_EQ(Portable::readRegistry("Greeting", true, false), "hello registry");
+  EXPECT_EQ(Portable::readRegistry("Greeting", false, false), "hello machine");
+  Singleton<Orvan::Core::SingletonManager>::destroyInstance();
 }
 
 TEST_F(RegistryTest, MissingRegistryFileMeansMissingKey_Posix) {

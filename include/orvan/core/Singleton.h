@@ -31,10 +31,13 @@
 #include <orvan/thread/ThreadLock.h>
 
 #include <atomic>
+#include <type_traits>
 #include <typeinfo>
 
 namespace Orvan {
 namespace Core {
+
+class SingletonManager;
 
 namespace SingletonDetail {
 
@@ -48,6 +51,12 @@ struct Slot {
 /// The slot of the class with this type name, created on first request and
 /// kept until the library is unloaded.
 ORVAN_API Slot& slotFor(const char* typeName);
+
+/// Creates the SingletonManager if there is none yet. A new singleton calls it
+/// before it takes its own class lock, so that the manager's class lock is
+/// never taken while another class lock is held (the manager's destruction
+/// takes them in the opposite order).
+ORVAN_API void prepareManager();
 
 /// Registration with the SingletonManager (which these create on first use).
 ORVAN_API void registerSingleton(SingletonInterface* singleton);
@@ -66,6 +75,7 @@ class Singleton : public SingletonInterface {
     SingletonDetail::Slot& state = slot();
     if (void* object = state.instance.load(std::memory_order_acquire))
       return static_cast<T*>(object);
+    if (!std::is_same<T, SingletonManager>::value) SingletonDetail::prepareManager();
     ThreadLock guard(state.lock);
     if (void* object = state.instance.load(std::memory_order_relaxed))
       return static_cast<T*>(object);

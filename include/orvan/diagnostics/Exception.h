@@ -50,6 +50,10 @@ class ORVAN_API Exception {
   /// line <line>)" followed by a line break (the angle brackets are literal).
   std::string getFullMessage() const;
 
+  /// Logs at the exception level where the exception was caught (the three
+  /// arguments name the catching code) and then getFullMessage() unchanged.
+  void report(const std::string& function, const std::string& file, int line) const;
+
   /// The name of the most-derived class, such as "ExceptionFile".
   const std::string& getType() const { return type; }
   const std::string& getFunction() const { return function; }

@@ -1,0 +1,43 @@
+// The whole public interface of the library in one include.
+#pragma once
+
+#include <orvan/Export.h>
+
+#include <orvan/core/OrvanCore.h>
+#include <orvan/core/Singleton.h>
+#include <orvan/core/SingletonInterface.h>
+#include <orvan/core/SingletonManager.h>
+
+#include <orvan/diagnostics/Console.h>
+#include <orvan/diagnostics/Exception.h>
+#include <orvan/diagnostics/Log.h>
+
+#include <orvan/IO/File.h>
+#include <orvan/IO/FileStreamMode.h>
+#include <orvan/IO/MemoryStream.h>
+#include <orvan/IO/ReadWriter.h>
+#include <orvan/IO/Reader.h>
+#include <orvan/IO/RegularFile.h>
+#include <orvan/IO/Writer.h>
+
+#include <orvan/template/Serializer.h>
+
+#include <orvan/text/Conversion.h>
+#include <orvan/text/StringUtils.h>
+#include <orvan/text/Utf8.h>
+#include <orvan/text/XmlEscape.h>
+
+#include <orvan/thread/Mutex.h>
+#include <orvan/thread/ThreadLock.h>
+#include <orvan/thread/ThreadSafe.h>
+
+#include <orvan/types/Date.h>
+
+#include <orvan/utils/Clock.h>
+#include <orvan/utils/CriticalSection.h>
+#include <orvan/utils/Filesystem.h>
+#include <orvan/utils/Paths.h>
+#include <orvan/utils/Process.h>
+#include <orvan/utils/Random.h>
+#include <orvan/utils/Registry.h>
+#include <orvan/utils/SessionId.h>

@@ -1,0 +1,113 @@
+// The core module: the one object per process that holds the host's session.
+//
+//   OrvanCore* core = Singleton<OrvanCore>::getInstance();
+//   if (!core->isInitialized()) core->initialize("Demo", "1.2.3", "");
+//
+// `initialize` creates the product's per-user and all-users data folders, opens
+// the session log in the per-user folder (emptying the previous session's),
+// creates a fresh temporary folder named by a random session identifier, and
+// starts the XML layer. It is called once, from one thread, before the host uses
+// the library's other services; it undoes nothing when it fails.
+//
+// The core module also holds what the other services share: the two log-level
+// masks, the session log and the settings. Those fields are read from any
+// thread without a lock, so the ones that change after construction are atomic.
+// The session's folders and its log stay on disk when the core module is
+// destroyed; the log file stays open until the process ends.
+#pragma once
+
+#include <orvan/Export.h>
+#include <orvan/core/Singleton.h>
+#include <orvan/diagnostics/Console.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace Orvan {
+namespace Core {
+
+class RegularFile;
+
+class ORVAN_API OrvanCore : public Singleton<OrvanCore> {
+ public:
+  ~OrvanCore() override;
+
+  /// Whether `initialize` has been entered (also when it then failed).
+  bool isInitialized() const { return initialized; }
+
+  /// Sets up the session of the host process; see the header comment. The tag,
+  /// when not empty, names the session log "[<tag>]lastSession.log". Throws the
+  /// exception of the failing step; `isInitialized` is true from the start.
+  void initialize(const std::string& productName, const std::string& version,
+                  const std::string& tag);
+
+  /// The product name given to `initialize`; empty before.
+  std::string getProductName() const { return productName; }
+
+  /// The version text, whole when `depth` is 0 or negative, else cut after its
+  /// first `depth` dot-separated components ("2.3.1" at depth 2 is "2.3").
+  std::string getVersion(int depth) const;
+
+  /// The per-user data folder of the product, computed anew on each call.
+  std::string getUserDirectory() const;
+  /// The all-users data folder of the product, computed anew on each call.
+  std::string getSharedDirectory() const;
+  /// The folder of the module file that contains the library; throws the
+  /// ExceptionSystem of Portable::getProgramPath when it cannot be found.
+  std::string getInstallationDirectory() const;
+  /// The session's temporary folder (forward slashes); empty before `initialize`.
+  std::string getTemporaryDirectory() const { return temporaryDirectory; }
+
+  /// The console in use: the core module's own unless the host set another.
+  Console* getConsole() const { return console.load(std::memory_order_acquire); }
+  /// Makes the log and the progress bar use a console of the host's, which the
+  /// core module does not own; null restores the core module's own console.
+  void setConsole(Console* replacement) {
+    console.store(replacement ? replacement : &ownConsole, std::memory_order_release);
+  }
+
+  /// Counted start of the XML layer; the first start runs its global set-up.
+  static void initializeXmlAPI();
+  /// Counted stop of the XML layer; the last stop runs its global tear-down.
+  static void terminateXmlAPI();
+  /// Starts minus stops of the XML layer so far.
+  static int getXmlApiStartCount();
+
+  /// Number of worker threads of the job pool (setting "ThreadCount").
+  std::atomic<std::int32_t> threadCount;
+  /// Whether the session log records the custom debug level ("EnableDebugLog").
+  std::atomic<bool> enableDebugLog;
+  /// Path of the session's temporary folder, forward slashes.
+  std::string temporaryDirectory;
+  /// Log levels shown on the console: bit n stands for level n.
+  std::atomic<std::uint32_t> consoleLevelMask;
+  /// Log levels written to the session log.
+  std::atomic<std::uint32_t> sessionLogLevelMask;
+  /// The console in use (see getConsole); read by the log from any thread.
+  std::atomic<Console*> console;
+  /// The core module's own console.
+  Console ownConsole;
+  /// True from the first step of `initialize` on.
+  bool initialized;
+  std::string productName;
+  std::string version;
+  /// The session log, created by `initialize`. Never closed by the core module:
+  /// when the core module goes, the file stays open until the process ends.
+  std::atomic<RegularFile*> sessionLog;
+
+ protected:
+  /// Stops the XML layer that `initialize` started.
+  void onDestroy() override;
+
+ private:
+  friend class Singleton<OrvanCore>;
+  OrvanCore();
+
+  /// Creates the session's temporary folder: four attempts, each with a new
+  /// session identifier, 800 ms apart.
+  void createTemporaryDirectory();
+};
+
+}  // namespace Core
+}  // namespace Orvan

@@ -1,0 +1,62 @@
+// The levelled log: every diagnostic line of the library goes through
+// Log::print.
+//
+// A line has one of eight levels. Two masks of the core module decide, per
+// level, whether it goes to the console in use and whether it goes to the
+// session log (bit n of a mask stands for level n). Session-log lines carry a
+// "[Y/M/D h:m:s] " local-time prefix; console lines are the bare text. The log
+// adds no line break: every format carries its own "\n".
+//
+// Any thread may log at any time, also before the core module is initialised
+// (the lines then reach the console only). The log takes no lock: each thread
+// formats into a buffer of its own, a session-log line is one formatted write
+// followed by a flush, and the console serialises its own output. Nothing here
+// throws; a session log that cannot be written drops its lines silently.
+#pragma once
+
+#include <orvan/Export.h>
+
+#include <cstdarg>
+#include <cstddef>
+
+namespace Orvan {
+namespace Core {
+
+/// The log levels; a level's mask bit is 1 shifted left by its value.
+enum LogLevel : int {
+  ERR = 0,
+  WARN = 1,
+  INFO = 2,
+  LOG = 3,
+  DBG = 4,
+  SCRIPT = 5,
+  EXC = 6,
+  DBGCUST = 7,
+};
+
+namespace Log {
+
+/// Dispatches one line at `level`. A level that no sink wants (or one outside
+/// 0 to 31) formats nothing and allocates nothing.
+ORVAN_API void print(int level, const char* format, ...) ORVAN_PRINTF(2, 3);
+/// The same with an argument list.
+ORVAN_API void vprint(int level, const char* format, va_list arguments) ORVAN_PRINTF(2, 0);
+
+/// A line at ERR.
+ORVAN_API void error(const char* format, ...) ORVAN_PRINTF(1, 2);
+/// A line at WARN.
+ORVAN_API void warning(const char* format, ...) ORVAN_PRINTF(1, 2);
+/// A line at INFO.
+ORVAN_API void info(const char* format, ...) ORVAN_PRINTF(1, 2);
+/// A line at LOG.
+ORVAN_API void log(const char* format, ...) ORVAN_PRINTF(1, 2);
+/// A line at EXC.
+ORVAN_API void exception(const char* format, ...) ORVAN_PRINTF(1, 2);
+
+/// Capacity in bytes of the calling thread's format buffer: 0 until the thread
+/// formats its first line, then a multiple of 4096 that only grows.
+ORVAN_API std::size_t getThreadBufferCapacity();
+
+}  // namespace Log
+}  // namespace Core
+}  // namespace Orvan

@@ -1,0 +1,163 @@
+#include <orvan/core/OrvanCore.h>
+
+#include <orvan/IO/RegularFile.h>
+#include <orvan/diagnostics/Exception.h>
+#include <orvan/diagnostics/Log.h>
+#include <orvan/text/StringUtils.h>
+#include <orvan/utils/Filesystem.h>
+#include <orvan/utils/Paths.h>
+#include <orvan/utils/Process.h>
+#include <orvan/utils/SessionId.h>
+
+#include "core/SessionLogKeeper.h"
+
+#include <vector>
+
+namespace Orvan {
+namespace Core {
+
+namespace {
+
+constexpr int temporaryDirectoryAttempts = 4;
+constexpr unsigned temporaryDirectoryPauseMilliseconds = 800;
+
+/// The start counter of the XML layer and its lock, built on first use.
+struct XmlApiState {
+  Mutex mutex;
+  int starts = 0;
+};
+
+XmlApiState& xmlApiState() {
+  static XmlApiState state;
+  return state;
+}
+
+}  // namespace
+
+OrvanCore::OrvanCore()
+    : threadCount(static_cast<std::int32_t>(Portable::getCPUCoreCount())),
+      enableDebugLog(false),
+      consoleLevelMask(0x07),
+      sessionLogLevelMask(0x4F),
+      console(&ownConsole),
+      initialized(false),
+      sessionLog(nullptr) {
+  // The exception level joins the console mask last, giving 0x47.
+  consoleLevelMask |= 1u << 6;
+}
+
+OrvanCore::~OrvanCore() { SessionLogKeeper::retire(sessionLog.exchange(nullptr)); }
+
+void OrvanCore::onDestroy() { terminateXmlAPI(); }
+
+void OrvanCore::initialize(const std::string& productName_, const std::string& version_,
+                           const std::string& tag) {
+  initialized = true;
+  productName = productName_;
+  version = version_;
+
+  const std::string userDirectory = getUserDirectory();
+  Portable::createDirectory(userDirectory);
+  Portable::createDirectory(getSharedDirectory());
+
+  const std::string logName = tag.empty() ? "lastSession.log" : "[" + tag + "]lastSession.log";
+  auto* log = new RegularFile(userDirectory + "/" + logName);
+  SessionLogKeeper::retire(sessionLog.exchange(log));
+  log->openFile(FileStreamMode::Write);
+
+  Log::info("%s v%s\n", productName.c_str(), getVersion(-1).c_str());
+  Log::log("%d CPU Cores\n", static_cast<int>(Portable::getCPUCoreCount()));
+
+  createTemporaryDirectory();
+
+  try {
+    const std::string installation = getInstallationDirectory();
+    Log::log("Installation directory = %s\n", installation.c_str());
+  } catch (const Exception&) {
+    // The installation folder is only reported; initialisation goes on without it.
+  }
+
+  Log::log("Initializing XML API\n");
+  initializeXmlAPI();
+  Log::log("XML API initialized\n");
+}
+
+void OrvanCore::createTemporaryDirectory() {
+  for (int attempt = 0; attempt < temporaryDirectoryAttempts; ++attempt) {
+    std::string variable;
+    const bool variableSet = Portable::getEnvironmentVariable("ORV_TMP_DIR", variable);
+    const std::string sessionId = Portable::generateSessionId();
+    Log::log("Session ID = %s\n", sessionId.c_str());
+    std::string sharedParent;
+    if (variableSet) {
+      Log::log("ORV_TMP_DIR = %s\n", variable.c_str());
+      temporaryDirectory = variable + "/" + sessionId;
+    } else {
+      Log::log("ORV_TMP_DIR is empty\n");
+      // The system path ends with a separator, so the path holds a doubled one.
+      sharedParent = Portable::getTempPath() + "/OrvanTMP";
+      Portable::toForwardSlashes(sharedParent);
+      temporaryDirectory = Portable::getTempPath() + "/OrvanTMP/" + sessionId;
+    }
+    Portable::toForwardSlashes(temporaryDirectory);
+    Log::log("Creating temporary directory %s\n", temporaryDirectory.c_str());
+    try {
+      // Other users share the system's temporary folder: the common parent is
+      // created like the system's own, and the session's folder exclusively, so
+      // that nobody can have prepared it in advance.
+      if (!sharedParent.empty()) Portable::createSharedDirectory(sharedParent);
+      Portable::createExclusiveDirectory(temporaryDirectory);
+      Log::log("Temporary directory created\n");
+      return;
+    } catch (const Exception&) {
+      Portable::sleep(temporaryDirectoryPauseMilliseconds);
+    }
+  }
+  ORVAN_THROW(ExceptionCore, "Unable to create temporary directory",
+              "Orvan::Core::OrvanCore::initialize");
+}
+
+std::string OrvanCore::getVersion(int depth) const {
+  if (depth <= 0) return version;
+  const std::vector<std::string> pieces = split(version, ".");
+  std::string result;
+  for (std::size_t i = 0; i < pieces.size() && i < static_cast<std::size_t>(depth); ++i) {
+    if (i > 0) result += ".";
+    result += pieces[i];
+  }
+  return result;
+}
+
+std::string OrvanCore::getUserDirectory() const { return Portable::getAppDataPath(productName); }
+
+std::string OrvanCore::getSharedDirectory() const {
+  return Portable::getAllUsersProfilePath(productName);
+}
+
+std::string OrvanCore::getInstallationDirectory() const {
+  return Portable::getDirectoryName(Portable::getProgramPath());
+}
+
+void OrvanCore::initializeXmlAPI() {
+  XmlApiState& state = xmlApiState();
+  ThreadLock guard(state.mutex);
+  // The first start (the count was 0 or below) is where the XML layer's global
+  // set-up belongs; the XML writer and the wide-character document need none.
+  ++state.starts;
+}
+
+void OrvanCore::terminateXmlAPI() {
+  XmlApiState& state = xmlApiState();
+  ThreadLock guard(state.mutex);
+  // The last stop would run the global tear-down, which is likewise empty.
+  --state.starts;
+}
+
+int OrvanCore::getXmlApiStartCount() {
+  XmlApiState& state = xmlApiState();
+  ThreadLock guard(state.mutex);
+  return state.starts;
+}
+
+}  // namespace Core
+}  // namespace Orvan

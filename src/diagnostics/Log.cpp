@@ -1,0 +1,116 @@
+#include <orvan/diagnostics/Log.h>
+
+#include <orvan/IO/RegularFile.h>
+#include <orvan/core/OrvanCore.h>
+#include <orvan/diagnostics/Console.h>
+#include <orvan/utils/Clock.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "thread/ForcedUnwind.h"
+
+namespace Orvan {
+namespace Core {
+namespace Log {
+
+namespace {
+
+constexpr std::size_t bufferStep = 4096;
+
+/// The calling thread's format buffer: grows in steps of 4096 bytes, never
+/// shrinks, and is freed when the thread ends.
+struct FormatBuffer {
+  char* data = nullptr;
+  std::size_t capacity = 0;
+
+  ~FormatBuffer() { std::free(data); }
+
+  /// Makes room for `size` bytes; false when the memory cannot be had.
+  bool reserve(std::size_t size) {
+    if (size <= capacity) return true;
+    std::size_t grown = capacity;
+    while (grown < size) grown += bufferStep;
+    char* larger = static_cast<char*>(std::malloc(grown));
+    if (!larger) return false;
+    std::free(data);
+    data = larger;
+    capacity = grown;
+    return true;
+  }
+};
+
+FormatBuffer& threadBuffer() {
+  thread_local FormatBuffer buffer;
+  return buffer;
+}
+
+void writeSessionLog(RegularFile* file, const char* message) {
+  if (!file || !file->isOpen()) return;
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  Portable::getLocalTime(year, month, day, &hour, &minute, &second, nullptr);
+  char prefix[96];
+  std::snprintf(prefix, sizeof prefix, "[%d/%d/%d %d:%d:%d]", year, month, day, hour, minute,
+                second);
+  file->writeFormatted("%s %s", prefix, message);
+  file->flush();
+}
+
+}  // namespace
+
+void vprint(int level, const char* format, va_list arguments) {
+  if (level < 0 || level > 31 || !format) return;
+  try {
+    const std::uint32_t bit = 1u << level;
+    OrvanCore* core = Singleton<OrvanCore>::getInstance();
+    const bool toConsole = (core->consoleLevelMask.load(std::memory_order_relaxed) & bit) != 0;
+    const bool toSessionLog =
+        (core->sessionLogLevelMask.load(std::memory_order_relaxed) & bit) != 0;
+    if (!toConsole && !toSessionLog) return;
+
+    va_list measuring;
+    va_copy(measuring, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, measuring);
+    va_end(measuring);
+    if (length < 0) return;
+
+    FormatBuffer& buffer = threadBuffer();
+    if (!buffer.reserve(static_cast<std::size_t>(length) + 1)) return;
+    std::vsnprintf(buffer.data, buffer.capacity, format, arguments);
+
+    if (toSessionLog) writeSessionLog(core->sessionLog.load(), buffer.data);
+    if (toConsole) core->getConsole()->print(buffer.data, level);
+  } catch (...) {
+    ORVAN_RETHROW_FORCED_UNWIND();
+    // A log line never makes its caller fail.
+  }
+}
+
+void print(int level, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  vprint(level, format, arguments);
+  va_end(arguments);
+}
+
+#define ORVAN_LOG_FRONT_END(name, level) \
+  void name(const char* format, ...) {   \
+    va_list arguments;                   \
+    va_start(arguments, format);         \
+    vprint(level, format, arguments);    \
+    va_end(arguments);                   \
+  }
+
+ORVAN_LOG_FRONT_END(error, ERR)
+ORVAN_LOG_FRONT_END(warning, WARN)
+ORVAN_LOG_FRONT_END(info, INFO)
+ORVAN_LOG_FRONT_END(log, LOG)
+ORVAN_LOG_FRONT_END(exception, EXC)
+
+#undef ORVAN_LOG_FRONT_END
+
+std::size_t getThreadBufferCapacity() { return threadBuffer().capacity; }
+
+}  // namespace Log
+}  // namespace Core
+}  // namespace Orvan

@@ -1,0 +1,189 @@
+#include <orvan/core/OrvanCore.h>
+#include <orvan/core/SingletonManager.h>
+
+#include <orvan/diagnostics/Exception.h>
+#include <orvan/utils/Filesystem.h>
+#include <orvan/utils/Paths.h>
+#include <orvan/utils/Process.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "support/TestEnvironment.h"
+
+namespace {
+
+using namespace Orvan;
+using namespace Orvan::Core;
+
+class OrvanCoreTest : public Testing::TemporaryFolderTest {
+ protected:
+  void TearDown() override {
+    Singleton<SingletonManager>::destroyInstance();  // the core module and every other singleton
+    TemporaryFolderTest::TearDown();
+  }
+
+  OrvanCore* core() { return Singleton<OrvanCore>::getInstance(); }
+
+  /// Whether `path` is `parent`, "/" and a session identifier.
+  static bool isSessionFolderOf(const std::string& path, const std::string& parent) {
+    if (path.size() != parent.size() + 1 + 64 || path.compare(0, parent.size(), parent) != 0 ||
+        path[parent.size()] != '/')
+      return false;
+    const std::string id = path.substr(parent.size() + 1);
+    return std::all_of(id.begin(), id.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  }
+};
+
+TEST_F(OrvanCoreTest, ConstructionSetsTheDefaults) {
+  EXPECT_FALSE(core()->isInitialized());
+  EXPECT_EQ(core()->getProductName(), "");
+  EXPECT_EQ(core()->getVersion(-1), "");
+  EXPECT_EQ(core()->consoleLevelMask.load(), 0x47u);
+  EXPECT_EQ(core()->sessionLogLevelMask.load(), 0x4Fu);
+  EXPECT_EQ(core()->threadCount.load(), static_cast<int>(Portable::getCPUCoreCount()));
+  EXPECT_FALSE(core()->enableDebugLog.load());
+  EXPECT_EQ(core()->sessionLog.load(), nullptr);
+}
+
+TEST_F(OrvanCoreTest, InitializeCreatesTheSessionFoldersAndLog) {
+  core()->initialize("Demo", "2.3.1", "");
+  EXPECT_TRUE(core()->isInitialized());
+  EXPECT_EQ(core()->getProductName(), "Demo");
+  EXPECT_EQ(core()->getUserDirectory(), path("appdata") + "/Demo");
+  EXPECT_EQ(core()->getSharedDirectory(), path("allusers") + "/Demo");
+  EXPECT_TRUE(Portable::isDirectory(path("appdata/Demo")));
+  EXPECT_TRUE(Portable::isDirectory(path("allusers/Demo")));
+  EXPECT_TRUE(Portable::fileExists(path("appdata/Demo/lastSession.log")));
+  ASSERT_NE(core()->sessionLog.load(), nullptr);
+
+  const std::string temporary = core()->getTemporaryDirectory();
+  EXPECT_TRUE(isSessionFolderOf(temporary, path("orvtmp"))) << temporary;
+  EXPECT_TRUE(Portable::isDirectory(temporary));
+}
+
+TEST_F(OrvanCoreTest, TagPrefixesTheSessionLogName) {
+  core()->initialize("Demo", "1", "B");
+  EXPECT_TRUE(Portable::fileExists(path("appdata/Demo/[B]lastSession.log")));
+  EXPECT_FALSE(Portable::fileExists(path("appdata/Demo/lastSession.log")));
+}
+
+TEST_F(OrvanCoreTest, NewSessionEmptiesThePreviousLog) {
+  Portable::createDirectory(path("appdata/Demo"));
+  Testing::writeTextFile(path("appdata/Demo/lastSession.log"), "previous session\n");
+  core()->initialize("Demo", "1", "");
+  const std::string log = Testing::readTextFile(path("appdata/Demo/lastSession.log"));
+  EXPECT_EQ(log.find("previous session"), std::string::npos) << log;
+  EXPECT_EQ(log.compare(0, 1, "["), 0) << log;  // the new session's first line
+}
+
+TEST_F(OrvanCoreTest, TemporaryFolderGoesUnderTheSystemPathWithoutOrvTmpDir) {
+  overrideEnvironment("ORV_TMP_DIR", std::nullopt);
+  core()->initialize("Demo", "1", "");
+  std::string parent = Portable::getTempPath() + "/OrvanTMP";
+  Portable::toForwardSlashes(parent);
+  const std::string temporary = core()->getTemporaryDirectory();
+  EXPECT_TRUE(isSessionFolderOf(temporary, parent)) << temporary;
+  EXPECT_TRUE(Portable::isDirectory(temporary));
+}
+
+TEST_F(OrvanCoreTest, EverySessionGetsAFolderOfItsOwn) {
+  core()->initialize("Demo", "1", "");
+  const std::string first = core()->getTemporaryDirectory();
+  Singleton<OrvanCore>::destroyInstance();
+  core()->initialize("Demo", "1", "");
+  EXPECT_NE(core()->getTemporaryDirectory(), first);
+  EXPECT_TRUE(Portable::isDirectory(first));  // the core module never removes it
+}
+
+TEST_F(OrvanCoreTest, DataFolderUnderARegularFileFailsAndStaysInitialized) {
+  Testing::writeTextFile(path("file"), "x");
+  overrideEnvironment("APPDATA", path("file/appdata"));
+  EXPECT_THROW(core()->initialize("Demo", "1", ""), ExceptionSystem);
+  EXPECT_TRUE(core()->isInitialized());
+  EXPECT_EQ(core()->sessionLog.load(), nullptr);
+}
+
+TEST_F(OrvanCoreTest, SessionLogThatCannotBeOpenedRaisesInvalidFilePath) {
+  Portable::createDirectory(path("appdata/Demo/lastSession.log"));  // a folder in its place
+  try {
+    core()->initialize("Demo", "1", "");
+    FAIL() << "initialize succeeded";
+  } catch (const ExceptionFile& e) {
+    EXPECT_EQ(e.getMessage(), "Invalid file path '" + path("appdata/Demo/lastSession.log") + "'");
+  }
+  ASSERT_NE(core()->sessionLog.load(), nullptr);
+}
+
+TEST_F(OrvanCoreTest, TemporaryFolderThatCanNeverBeCreatedFailsAfterFourAttempts) {
+  Testing::writeTextFile(path("file"), "x");
+  overrideEnvironment("ORV_TMP_DIR", path("file"));
+  try {
+    core()->initialize("Demo", "1", "");
+    FAIL() << "initialize succeeded";
+  } catch (const ExceptionCore& e) {
+    EXPECT_EQ(e.getType(), "ExceptionCore");
+    EXPECT_EQ(e.getMessage(), "Unable to create temporary directory");
+    EXPECT_EQ(e.getFunction(), "Orvan::Core::OrvanCore::initialize");
+  }
+  EXPECT_TRUE(isSessionFolderOf(core()->getTemporaryDirectory(), path("file")));
+  EXPECT_TRUE(core()->isInitialized());
+}
+
+TEST_F(OrvanCoreTest, ExistingSessionFolderIsNeverReused) {
+  // An attempt whose folder exists already fails; the next one draws a new name.
+  overrideEnvironment("ORV_TMP_DIR", path("orvtmp"));
+  core()->initialize("Demo", "1", "");
+  const std::string first = core()->getTemporaryDirectory();
+  EXPECT_THROW(Portable::createExclusiveDirectory(first), ExceptionSystem);
+}
+
+TEST_F(OrvanCoreTest, NonAsciiDataFolders) {
+  overrideEnvironment("APPDATA", path("Jos\xC3\xA9/AppData"));
+  core()->initialize("D\xC3\xA9mo", "1", "");
+  EXPECT_EQ(core()->getUserDirectory(), path("Jos\xC3\xA9/AppData/D\xC3\xA9mo"));
+  EXPECT_TRUE(Portable::isDirectory(core()->getUserDirectory()));
+  EXPECT_TRUE(Portable::fileExists(core()->getUserDirectory() + "/lastSession.log"));
+}
+
+TEST_F(OrvanCoreTest, VersionIsCutToTheAskedDepth) {
+  const struct {
+    const char* version;
+    int depth;
+    const char* expected;
+  } cases[] = {
+      {"2.3.1", 2, "2.3"},   {"2.3.1", 0, "2.3.1"}, {"2.3.1", -1, "2.3.1"},
+      {"2.3.1", 7, "2.3.1"}, {"1..2", 2, "1.2"},    {"...", 1, ""},
+  };
+  core()->initialize("Demo", "", "");
+  for (const auto& c : cases) {
+    core()->version = c.version;
+    EXPECT_EQ(core()->getVersion(c.depth), c.expected) << c.version << " at depth " << c.depth;
+  }
+}
+
+TEST_F(OrvanCoreTest, GetInstanceAfterDestroyInstanceStartsAfresh) {
+  core()->initialize("Demo", "1.0", "");
+  Singleton<OrvanCore>::destroyInstance();
+  EXPECT_FALSE(core()->isInitialized());
+  EXPECT_EQ(core()->getProductName(), "");
+  EXPECT_EQ(core()->getVersion(0), "");
+}
+
+TEST_F(OrvanCoreTest, XmlLayerIsStartedByInitializeAndStoppedWithTheCore) {
+  const int before = OrvanCore::getXmlApiStartCount();
+  core()->initialize("Demo", "1", "");
+  EXPECT_EQ(OrvanCore::getXmlApiStartCount(), before + 1);
+  Singleton<OrvanCore>::destroyInstance();
+  EXPECT_EQ(OrvanCore::getXmlApiStartCount(), before);
+}
+
+TEST_F(OrvanCoreTest, InstallationDirectoryHoldsTheProgram) {
+  const std::string directory = core()->getInstallationDirectory();
+  EXPECT_EQ(directory, Portable::getDirectoryName(Portable::getProgramPath()));
+  EXPECT_TRUE(Portable::isDirectory(directory)) << directory;
+}
+
+}  // namespace
