@@ -17,10 +17,19 @@ set(ORVAN_THREAD_SOURCES
 
 set(ORVAN_IO_SOURCES
   src/IO/File.cpp
+  src/IO/MemoryStream.cpp
   src/IO/ReadWriter.cpp
   src/IO/Reader.cpp
   src/IO/RegularFile.cpp
   src/IO/Writer.cpp
+)
+
+set(ORVAN_TEMPLATE_SOURCES
+  src/template/Serializer.cpp
+)
+
+set(ORVAN_TYPES_SOURCES
+  src/types/Date.cpp
 )
 
 set(ORVAN_TEXT_SOURCES
@@ -56,6 +65,8 @@ set(ORVAN_SOURCES
   ${ORVAN_THREAD_SOURCES}
   ${ORVAN_IO_SOURCES}
   ${ORVAN_TEXT_SOURCES}
+  ${ORVAN_TEMPLATE_SOURCES}
+  ${ORVAN_TYPES_SOURCES}
   ${ORVAN_UTILS_SOURCES}
 )
 if(WIN32)

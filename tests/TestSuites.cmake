@@ -29,3 +29,15 @@ orvan_add_test_suite(orvan_text_tests
 orvan_add_test_suite(orvan_core_tests
   core/SingletonTest.cpp
 )
+
+orvan_add_test_suite(orvan_IO_memory_tests
+  IO/MemoryStreamTest.cpp
+)
+
+orvan_add_test_suite(orvan_template_tests
+  template/SerializerTest.cpp
+)
+
+orvan_add_test_suite(orvan_types_tests
+  types/DateTest.cpp
+)
