@@ -41,3 +41,7 @@ orvan_add_test_suite(orvan_template_tests
 orvan_add_test_suite(orvan_types_tests
   types/DateTest.cpp
 )
+
+orvan_add_test_suite(orvan_properties_tests
+  properties/PropertyTextTest.cpp
+)
