@@ -27,6 +27,7 @@ orvan_add_test_suite(orvan_text_tests
 )
 
 orvan_add_test_suite(orvan_core_tests
+  core/ModuleTest.cpp
   core/SingletonTest.cpp
 )
 
@@ -43,5 +44,8 @@ orvan_add_test_suite(orvan_types_tests
 )
 
 orvan_add_test_suite(orvan_properties_tests
+  properties/HostModuleExampleTest.cpp
+  properties/PropertiesOwnerTest.cpp
+  properties/PropertyBinaryTest.cpp
   properties/PropertyTextTest.cpp
 )
