@@ -49,22 +49,39 @@ set(ORVAN_TEXT_SOURCES
 
 # Portable logic of the platform layer, the same on every system.
 set(ORVAN_UTILS_SOURCES
+  src/utils/Clock.cpp
   src/utils/Filesystem.cpp
   src/utils/Paths.cpp
+  src/utils/Process.cpp
+  src/utils/Random.cpp
+  src/utils/Registry.cpp
+  src/utils/RegistryFile.cpp
+  src/utils/SessionId.cpp
 )
 
 set(ORVAN_UTILS_POSIX_SOURCES
+  src/utils/posix/Clock.cpp
   src/utils/posix/CriticalSection.cpp
   src/utils/posix/Filesystem.cpp
+  src/utils/posix/Process.cpp
+  src/utils/posix/Registry.cpp
+  src/utils/posix/SecureRandom.cpp
+  src/utils/posix/UserFolders.cpp
 )
 
 set(ORVAN_UTILS_WIN32_SOURCES
+  src/utils/win32/Clock.cpp
   src/utils/win32/CriticalSection.cpp
   src/utils/win32/Filesystem.cpp
+  src/utils/win32/Process.cpp
+  src/utils/win32/Registry.cpp
+  src/utils/win32/SecureRandom.cpp
 )
 
 # System libraries that the Win32 backend imports from.
 set(ORVAN_WIN32_LIBRARIES
+  advapi32
+  bcrypt
 )
 
 set(ORVAN_SOURCES

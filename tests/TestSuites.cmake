@@ -31,6 +31,51 @@ orvan_add_test_suite(orvan_core_tests
   core/SingletonTest.cpp
 )
 
+orvan_add_test_suite(orvan_utils_process_tests
+  utils/ClockTest.cpp
+  utils/ProcessTest.cpp
+  utils/RandomTest.cpp
+  utils/SessionIdTest.cpp
+)
+
+# The registry tests read values that, on Windows, the fixture below stores in
+# the registry of the tests' Wine prefix (reg.exe, run through the same wrapper
+# as the tests); elsewhere each test writes registry files of its own.
+orvan_add_test_suite(orvan_utils_registry_tests
+  utils/RegistryFileTest.cpp
+  utils/RegistryTest.cpp
+  PROPERTIES FIXTURES_REQUIRED orvan_registry_values
+)
+if(WIN32)
+  if(CMAKE_CROSSCOMPILING)
+    set(orvan_reg ${PROJECT_SOURCE_DIR}/cmake/emulators/wine-run ${CMAKE_BINARY_DIR}/wineprefix reg)
+  else()
+    set(orvan_reg reg)
+  endif()
+  set(orvan_registry_key "HKCU\\Software\\Orvan Software\\OrvanRegistryTest")
+  set(orvan_registry_seeds
+    "top|HKCU\\Software\\Orvan Software|/v|OrvanRegistryTestTopLevel|REG_SZ|top level"
+    "default|${orvan_registry_key}|/ve|REG_SZ|default text"
+    "greeting|${orvan_registry_key}|/v|Greeting|REG_SZ|hello registry"
+    "number|${orvan_registry_key}|/v|Number|REG_DWORD|42"
+    "machine|HKLM\\Software\\Orvan Software\\OrvanRegistryTest|/v|Greeting|REG_SZ|hello machine"
+  )
+  foreach(seed IN LISTS orvan_registry_seeds)
+    string(REPLACE "|" ";" seed "${seed}")
+    list(POP_FRONT seed name key)
+    list(POP_BACK seed data type)
+    add_test(NAME orvan_registry_seed_${name}
+      COMMAND ${orvan_reg} add ${key} ${seed} /t ${type} /d ${data} /f)
+    set_tests_properties(orvan_registry_seed_${name} PROPERTIES FIXTURES_SETUP orvan_registry_values)
+  endforeach()
+  add_test(NAME orvan_registry_cleanup
+    COMMAND ${orvan_reg} delete "HKCU\\Software\\Orvan Software" /f)
+  add_test(NAME orvan_registry_cleanup_machine
+    COMMAND ${orvan_reg} delete "HKLM\\Software\\Orvan Software" /f)
+  set_tests_properties(orvan_registry_cleanup orvan_registry_cleanup_machine
+    PROPERTIES FIXTURES_CLEANUP orvan_registry_values)
+endif()
+
 orvan_add_test_suite(orvan_IO_memory_tests
   IO/MemoryStreamTest.cpp
 )

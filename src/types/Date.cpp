@@ -2,6 +2,7 @@
 
 #include <orvan/diagnostics/Exception.h>
 #include <orvan/template/Serializer.h>
+#include <orvan/utils/Clock.h>
 
 #include <cstdio>
 
@@ -60,6 +61,14 @@ bool scanDate(const char* text, std::int32_t (&fields)[3]) {
 }
 
 }  // namespace
+
+Date::Date() {
+  int y = 0, m = 0, d = 0;
+  Portable::getLocalTime(y, m, d);
+  year = y;
+  month = m;
+  day = d;
+}
 
 Date::Date(std::int32_t year_, std::int32_t month_, std::int32_t day_)
     : year(year_), month(month_), day(day_) {}

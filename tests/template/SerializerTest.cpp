@@ -10,6 +10,8 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "support/TestEnvironment.h"
@@ -74,6 +76,14 @@ void expectCoreError(const std::function<void()>& call, const std::string& messa
     EXPECT_EQ(e.getFunction(), function);
   }
 }
+
+template <typename T, typename = void>
+struct Writable : std::false_type {};
+template <typename T>
+struct Writable<T, std::void_t<decltype(std::declval<Serializer&>() << std::declval<T>())>>
+    : std::true_type {};
+static_assert(Writable<std::string>::value && Writable<bool>::value, "");
+static_assert(!Writable<const char*>::value, "a string literal must not be written as a bool");
 
 const char* const readerName = "Orvan::Core::Serializer::operator >>";
 const char* const writerName = "Orvan::Core::Serializer::operator <<";

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,23 @@ TEST(Date, ParseRejectsAndLeavesTheDateUnchanged) {
   Date date(1, 2, 3);
   EXPECT_FALSE(date.parse(std::string("2048-01\0-05", 11))) << "the text ends at a zero byte";
   expectFields(date, 1, 2, 3);
+}
+
+/// The local date by the C library's own clock, as year, month and day.
+Date localDateNow() {
+  const std::time_t now = std::time(nullptr);
+  const std::tm* local = std::localtime(&now);
+  return Date(local->tm_year + 1900, local->tm_mon + 1, local->tm_mday);
+}
+
+TEST(Date, DefaultIsTodaysLocalDate) {
+  // Read the clock on both sides, in case midnight passes in between.
+  const Date before = localDateNow();
+  const Date today;
+  const Date after = localDateNow();
+  EXPECT_TRUE(today.toString() == before.toString() || today.toString() == after.toString())
+      << today.toString() << " is neither " << before.toString() << " nor " << after.toString();
+  EXPECT_TRUE(today.isValid());
 }
 
 TEST(Date, EmptyTextIsTheUnsetDate) {

@@ -57,6 +57,9 @@ class ORVAN_API Serializer : public IReadWriter {
   /// 4 GiB or more: its length does not fit the 32-bit length field.
   Serializer& operator<<(const std::string& value);
   Serializer& operator<<(bool value);
+  /// A string literal would otherwise convert to bool and be written as one
+  /// byte; pass a std::string.
+  Serializer& operator<<(const char* value) = delete;
 
   Serializer& operator>>(char& value);
   Serializer& operator>>(std::int32_t& value);

@@ -21,6 +21,9 @@ class Serializer;
 
 class ORVAN_API Date {
  public:
+  /// Today's date in the local time zone.
+  Date();
+
   /// Stores the three values unchecked.
   Date(std::int32_t year, std::int32_t month, std::int32_t day);
 

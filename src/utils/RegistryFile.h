@@ -1,0 +1,45 @@
+// Reading registry values from the text of a registry export file, for systems
+// that have no registry. Internal to the library; exported only so that the
+// tests of a shared build reach it.
+//
+// The text is UTF-8 in the export format: an optional "Windows Registry Editor
+// Version 5.00" line, section lines naming a key with its hive,
+//   [HKEY_CURRENT_USER\SOFTWARE\Orvan Software\Demo]
+// and below each section the key's values, one a line:
+//   "Name"="text"          a string, with \\ for a backslash and \" for a quote
+//   @="text"               the key's default value
+//   "Name"=dword:0000002a  a 32-bit number
+//   "Name"=hex:01,02,...   binary data, hex(n):... for the other types; long
+//                          data continues on indented lines after a trailing "\"
+//   "Name"=-               the value removed
+// Key and value names compare ignoring ASCII case, as in the registry. A key
+// exists when a section names it or one of its subkeys; a later line for the
+// same value replaces an earlier one. Lines of any other form are ignored.
+#pragma once
+
+#include <orvan/Export.h>
+
+#include <istream>
+#include <string>
+
+namespace Orvan {
+namespace Core {
+namespace Portable {
+
+enum class RegistryFileLookup {
+  keyMissing,    ///< no section names the key or one of its subkeys
+  valueMissing,  ///< the key exists without the value
+  notString,     ///< the value has another type than string
+  found          ///< the value is a string
+};
+
+/// Looks the value `valueName` (empty: the default value) of the key `keyPath`
+/// (with its hive, "HKEY_CURRENT_USER\SOFTWARE\...") up in `text`; on `found`
+/// the value's text is in `value`.
+ORVAN_API RegistryFileLookup findRegistryFileValue(std::istream& text, const std::string& keyPath,
+                                                   const std::string& valueName,
+                                                   std::string& value);
+
+}  // namespace Portable
+}  // namespace Core
+}  // namespace Orvan

@@ -1,0 +1,46 @@
+#include <orvan/utils/Clock.h>
+
+#include "Posix.h"
+
+namespace Orvan {
+namespace Core {
+namespace Portable {
+
+namespace {
+
+/// The monotonic clock is read in nanoseconds and reported in units of 100
+/// nanoseconds, a counter of 10 MHz.
+constexpr std::int64_t countsPerSecond = 10000000;
+
+std::int64_t readCounter() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * countsPerSecond + now.tv_nsec / 100;
+}
+
+}  // namespace
+
+void getLocalTime(int& year, int& month, int& day, int* hour, int* minute, int* second,
+                  int* weekday) {
+  const time_t now = time(nullptr);
+  tm local{};
+  localtime_r(&now, &local);
+  year = local.tm_year + 1900;
+  month = local.tm_mon + 1;
+  day = local.tm_mday;
+  if (hour) *hour = local.tm_hour;
+  if (minute) *minute = local.tm_min;
+  if (second) *second = local.tm_sec;
+  if (weekday) *weekday = local.tm_wday;
+}
+
+void Timer::start(Timer& timer) {
+  timer.frequency = countsPerSecond;
+  timer.counter = readCounter();
+}
+
+void Timer::update(Timer& timer) { timer.counter = readCounter(); }
+
+}  // namespace Portable
+}  // namespace Core
+}  // namespace Orvan

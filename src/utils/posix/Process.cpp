@@ -1,0 +1,96 @@
+#include <orvan/utils/Process.h>
+
+#include <orvan/diagnostics/Exception.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "Posix.h"
+#include "utils/ProcessBackend.h"
+#include "utils/posix/UserFolders.h"
+
+namespace Orvan {
+namespace Core {
+namespace Portable {
+
+namespace {
+
+/// The path of the running executable; empty when the system does not say.
+std::string executablePath() {
+  std::vector<char> buffer(1024);
+  for (;;) {
+    const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (length < 0) return std::string();
+    if (static_cast<std::size_t>(length) < buffer.size())
+      return std::string(buffer.data(), static_cast<std::size_t>(length));
+    buffer.resize(buffer.size() * 2);  // possibly cut: try again with more room
+  }
+}
+
+}  // namespace
+
+std::string getProgramPath() {
+  // The object file that holds this very function: a shared library when the
+  // library is one. The main program's link map has an empty name; it and a
+  // relative name are answered from the executable's link instead.
+  Dl_info info{};
+  link_map* module = nullptr;
+  if (dladdr1(reinterpret_cast<void*>(&getProgramPath), &info, reinterpret_cast<void**>(&module),
+              RTLD_DL_LINKMAP) != 0 &&
+      module && module->l_name && module->l_name[0] != '\0' && info.dli_fname &&
+      info.dli_fname[0] == '/')
+    return info.dli_fname;
+  const std::string executable = executablePath();
+  if (executable.empty())
+    ORVAN_THROW(ExceptionSystem, "unable get program path",
+                "Orvan::Core::Portable::getProgramPath");
+  return executable;
+}
+
+std::string getCurrentDirectory() {
+  std::vector<char> buffer(256);
+  while (!getcwd(buffer.data(), buffer.size())) {
+    if (errno != ERANGE) return std::string();
+    buffer.resize(buffer.size() * 2);
+  }
+  return buffer.data();
+}
+
+std::string getTempPath() {
+  std::string folder;
+  if (!getEnvironmentVariable("TMPDIR", folder) || folder.empty()) folder = "/tmp";
+  if (folder.back() != '/') folder += '/';
+  return folder;
+}
+
+std::string getUserName() { return posix::accountName(); }
+
+void sleep(unsigned int milliseconds) {
+  timespec remaining{static_cast<time_t>(milliseconds / 1000),
+                     static_cast<long>(milliseconds % 1000) * 1000000L};
+  // A signal ends the wait early: wait for what is left.
+  while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
+  }
+}
+
+bool getEnvironmentVariable(const std::string& name, std::string& value) {
+  const char* text = std::getenv(name.c_str());
+  if (!text) return false;
+  value = text;
+  return true;
+}
+
+namespace backend {
+
+std::string defaultDataFolder() { return posix::baseFolder("XDG_DATA_HOME", "/.local/share"); }
+
+unsigned int countProcessors() {
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<unsigned int>(online) : 0;
+}
+
+}  // namespace backend
+
+}  // namespace Portable
+}  // namespace Core
+}  // namespace Orvan

@@ -1,0 +1,56 @@
+#include "utils/SecureRandom.h"
+
+#include <orvan/diagnostics/Exception.h>
+
+#include "Posix.h"
+
+namespace Orvan {
+namespace Core {
+namespace Portable {
+
+namespace {
+
+[[noreturn]] void failRandomSource() {
+  ORVAN_THROW(ExceptionSystem, "unable to read the system random source",
+              "Orvan::Core::Portable::generateSessionId");
+}
+
+/// For kernels without getrandom.
+void readDeviceRandom(unsigned char* buffer, std::size_t length) {
+  int device;
+  do {
+    device = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+  } while (device < 0 && errno == EINTR);
+  if (device < 0) failRandomSource();
+  while (length > 0) {
+    const ssize_t count = read(device, buffer, length);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
+      close(device);
+      failRandomSource();
+    }
+    buffer += count;
+    length -= static_cast<std::size_t>(count);
+  }
+  close(device);
+}
+
+}  // namespace
+
+void getSecureRandomBytes(unsigned char* buffer, std::size_t length) {
+  while (length > 0) {
+    // A signal or a large request may give fewer bytes than asked: ask for the rest.
+    const ssize_t count = getrandom(buffer, length, 0);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      if (errno == ENOSYS) return readDeviceRandom(buffer, length);
+      failRandomSource();
+    }
+    buffer += count;
+    length -= static_cast<std::size_t>(count);
+  }
+}
+
+}  // namespace Portable
+}  // namespace Core
+}  // namespace Orvan

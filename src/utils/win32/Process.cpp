@@ -1,0 +1,105 @@
+#include <orvan/utils/Process.h>
+
+#include <orvan/diagnostics/Exception.h>
+
+#include <bitset>
+#include <cstdlib>
+#include <vector>
+
+#include "Win32.h"
+#include "utils/ProcessBackend.h"
+
+namespace Orvan {
+namespace Core {
+namespace Portable {
+
+namespace {
+
+/// The file name of `module`; empty when the system does not answer.
+std::string moduleFileName(HMODULE module) {
+  // 2048 characters hold nearly every path; a longer one is read again with
+  // more room rather than returned cut.
+  std::vector<wchar_t> buffer(2048);
+  for (;;) {
+    const DWORD size = static_cast<DWORD>(buffer.size());
+    const DWORD length = GetModuleFileNameW(module, buffer.data(), size);
+    if (length == 0) return std::string();
+    if (length < size) return win32::narrow(buffer.data(), static_cast<int>(length));
+    if (buffer.size() >= 32768) return std::string();
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+/// Text of a call that reports the size it needs (terminator included) when its
+/// buffer is too small, and the length it wrote (without) otherwise.
+template <class Call>
+std::string sizedText(Call call) {
+  std::vector<wchar_t> buffer(static_cast<std::size_t>(call(0, nullptr)) + 1);
+  for (;;) {
+    const DWORD length = call(static_cast<DWORD>(buffer.size()), buffer.data());
+    if (length == 0) return std::string();
+    if (length < buffer.size()) return win32::narrow(buffer.data(), static_cast<int>(length));
+    buffer.resize(static_cast<std::size_t>(length) + 1);  // grew between the two calls
+  }
+}
+
+}  // namespace
+
+std::string getProgramPath() {
+  HMODULE module = nullptr;
+  if (!GetModuleHandleExW(
+          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+          reinterpret_cast<LPCWSTR>(&getProgramPath), &module))
+    module = GetModuleHandleW(nullptr);
+  if (!module)
+    ORVAN_THROW(ExceptionSystem, "unable get program path",
+                "Orvan::Core::Portable::getProgramPath");
+  std::string path = moduleFileName(module);
+  if (path.empty())
+    ORVAN_THROW(ExceptionSystem, "unable get program path",
+                "Orvan::Core::Portable::getProgramPath");
+  return path;
+}
+
+std::string getCurrentDirectory() {
+  return sizedText([](DWORD size, wchar_t* buffer) { return GetCurrentDirectoryW(size, buffer); });
+}
+
+std::string getTempPath() {
+  return sizedText([](DWORD size, wchar_t* buffer) { return GetTempPathW(size, buffer); });
+}
+
+std::string getUserName() {
+  wchar_t buffer[257];  // the longest user name is 256 characters
+  DWORD size = 257;
+  if (!GetUserNameW(buffer, &size)) return std::string();
+  return win32::narrow(buffer);
+}
+
+void sleep(unsigned int milliseconds) { Sleep(milliseconds); }
+
+bool getEnvironmentVariable(const std::string& name, std::string& value) {
+  // msvcrt's own copy of the environment, in UTF-16, which _wputenv_s changes.
+  const wchar_t* text = _wgetenv(win32::widen(name).c_str());
+  if (!text) return false;
+  value = win32::narrow(text);
+  return true;
+}
+
+namespace backend {
+
+std::string defaultDataFolder() { return getCurrentDirectory(); }
+
+unsigned int countProcessors() {
+  DWORD_PTR processMask = 0;
+  DWORD_PTR systemMask = 0;
+  if (!GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask)) return 0;
+  return static_cast<unsigned int>(
+      std::bitset<64>(static_cast<unsigned long long>(systemMask)).count());
+}
+
+}  // namespace backend
+
+}  // namespace Portable
+}  // namespace Core
+}  // namespace Orvan
