@@ -2,6 +2,7 @@
 # picked here with explicit lists: POSIX everywhere but Windows.
 
 set(ORVAN_CORE_SOURCES
+  src/core/Module.cpp
   src/core/OrvanCore.cpp
   src/core/SessionLogKeeper.cpp
   src/core/SingletonInterface.cpp
@@ -33,6 +34,13 @@ set(ORVAN_IO_SOURCES
 
 set(ORVAN_TEMPLATE_SOURCES
   src/template/Serializer.cpp
+)
+
+set(ORVAN_PROPERTIES_SOURCES
+  src/properties/PropertiesOwner.cpp
+  src/properties/PropertyTool.cpp
+  src/properties/UserProperties.cpp
+  src/properties/VirtualProperty.cpp
 )
 
 set(ORVAN_TYPES_SOURCES
@@ -96,6 +104,7 @@ set(ORVAN_SOURCES
   ${ORVAN_TEXT_SOURCES}
   ${ORVAN_TEMPLATE_SOURCES}
   ${ORVAN_TYPES_SOURCES}
+  ${ORVAN_PROPERTIES_SOURCES}
   ${ORVAN_UTILS_SOURCES}
 )
 if(WIN32)

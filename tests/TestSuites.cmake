@@ -40,6 +40,7 @@ orvan_add_test_suite(orvan_text_tests
 )
 
 orvan_add_test_suite(orvan_core_tests
+  core/ModuleTest.cpp
   core/OrvanCoreTest.cpp
   core/SingletonTest.cpp
 )
@@ -99,4 +100,11 @@ orvan_add_test_suite(orvan_template_tests
 
 orvan_add_test_suite(orvan_types_tests
   types/DateTest.cpp
+)
+
+orvan_add_test_suite(orvan_properties_tests
+  properties/HostModuleExampleTest.cpp
+  properties/PropertiesOwnerTest.cpp
+  properties/PropertyBinaryTest.cpp
+  properties/PropertyTextTest.cpp
 )
