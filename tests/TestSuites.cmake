@@ -43,6 +43,7 @@ orvan_add_test_suite(orvan_core_tests
   core/ModuleTest.cpp
   core/OrvanCoreTest.cpp
   core/SingletonTest.cpp
+  core/SingletonTwin.cpp
 )
 
 orvan_add_test_suite(orvan_utils_process_tests

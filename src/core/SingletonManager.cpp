@@ -2,6 +2,7 @@
 
 #include <orvan/thread/ThreadLock.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,10 +28,16 @@ SlotTable& slotTable() {
 
 }  // namespace
 
-Slot& slotFor(const char* typeName) {
+Slot& slotFor(const std::type_info& type) {
+  std::string key = type.name();
+  // Classes in unnamed namespaces of different source files may carry the
+  // same name; such a class never crosses a module, so its own type_info
+  // object tells it apart.
+  if (key.find("_GLOBAL__N_") != std::string::npos)
+    key += "@" + std::to_string(reinterpret_cast<std::uintptr_t>(&type));
   SlotTable& table = slotTable();
   ThreadLock guard(table.mutex);
-  std::unique_ptr<Slot>& slot = table.slots[typeName];
+  std::unique_ptr<Slot>& slot = table.slots[key];
   if (!slot) slot = std::make_unique<Slot>();
   return *slot;
 }

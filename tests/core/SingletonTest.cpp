@@ -11,6 +11,9 @@
 #include <thread>
 #include <vector>
 
+int otherTwinSide();
+void destroyOtherTwin();
+
 namespace {
 
 using namespace Orvan::Core;
@@ -71,6 +74,16 @@ class Unannounced : public Singleton<Unannounced> {
   Unannounced() = default;
 };
 
+/// Same name as the class of SingletonTwin.cpp, also in an unnamed namespace.
+class Twin : public Singleton<Twin> {
+ public:
+  int side = 1;
+
+ private:
+  friend class Singleton<Twin>;
+  Twin() = default;
+};
+
 class SingletonTest : public ::testing::Test {
  protected:
   void SetUp() override { journal().reset(); }
@@ -103,6 +116,9 @@ TEST_F(SingletonTest, ConcurrentFirstCallsBuildOneObject) {
   EXPECT_EQ(journal().created, 1);
 }
 
+// The test program instantiates Singleton<Counted<1>> and Singleton<SingletonManager>
+// itself, while the registration runs inside the library: against the shared
+// library this shows that both sides reach one manager.
 TEST_F(SingletonTest, FirstSingletonCreatesTheManagerWhichNeverListsItself) {
   Singleton<SingletonManager>::destroyInstance();
   Counted<1>* object = Counted<1>::getInstance();
@@ -157,6 +173,12 @@ TEST_F(SingletonTest, OnCreateThatThrowsKeepsTheRegisteredInstance) {
   EXPECT_THROW(Unannounced::getInstance(), std::runtime_error);
   Unannounced* object = Unannounced::getInstance();  // stored: no second onCreate
   EXPECT_TRUE(manager()->isRegistered(object));
+}
+
+TEST_F(SingletonTest, SameNamedClassesOfUnnamedNamespacesKeepTheirOwnInstances) {
+  EXPECT_EQ(Twin::getInstance()->side, 1);
+  EXPECT_EQ(otherTwinSide(), 2);
+  destroyOtherTwin();
 }
 
 }  // namespace

@@ -48,9 +48,10 @@ struct Slot {
   Mutex lock;
 };
 
-/// The slot of the class with this type name, created on first request and
-/// kept until the library is unloaded.
-ORVAN_API Slot& slotFor(const char* typeName);
+/// The slot of the class of this type, created on first request and kept
+/// until the library is unloaded. Classes are told apart by their type name,
+/// which every module that instantiates Singleton<T> agrees on.
+ORVAN_API Slot& slotFor(const std::type_info& type);
 
 /// Creates the SingletonManager if there is none yet. A new singleton calls it
 /// before it takes its own class lock, so that the manager's class lock is
@@ -112,7 +113,7 @@ class Singleton : public SingletonInterface {
  private:
   /// The class's slot, looked up once per module that instantiates this.
   static SingletonDetail::Slot& slot() {
-    static SingletonDetail::Slot& state = SingletonDetail::slotFor(typeid(T).name());
+    static SingletonDetail::Slot& state = SingletonDetail::slotFor(typeid(T));
     return state;
   }
 };
