@@ -48,7 +48,29 @@ OrvanCore::OrvanCore()
 
 OrvanCore::~OrvanCore() { SessionLogKeeper::retire(sessionLog.exchange(nullptr)); }
 
-void OrvanCore::onDestroy() { terminateXmlAPI(); }
+std::string OrvanCore::getName() const { return "Core"; }
+
+void OrvanCore::onCreate() { registerModule(this); }
+
+void OrvanCore::onDestroy() {
+  terminateXmlAPI();
+  unregisterModule(this);
+}
+
+void OrvanCore::registerModule(Module* module) {
+  ThreadLock guard(moduleRegistryMutex);
+  moduleRegistry.insert(module);
+}
+
+void OrvanCore::unregisterModule(Module* module) {
+  ThreadLock guard(moduleRegistryMutex);
+  moduleRegistry.erase(module);
+}
+
+std::set<Module*> OrvanCore::getModules() const {
+  ThreadLock guard(moduleRegistryMutex);
+  return moduleRegistry;
+}
 
 void OrvanCore::initialize(const std::string& productName_, const std::string& version_,
                            const std::string& tag) {

@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "support/TestEnvironment.h"
 
@@ -178,6 +181,32 @@ TEST_F(OrvanCoreTest, XmlLayerIsStartedByInitializeAndStoppedWithTheCore) {
   EXPECT_EQ(OrvanCore::getXmlApiStartCount(), before + 1);
   Singleton<OrvanCore>::destroyInstance();
   EXPECT_EQ(OrvanCore::getXmlApiStartCount(), before);
+}
+
+TEST_F(OrvanCoreTest, CoreModuleIsTheModuleNamedCoreAndListsItself) {
+  Module* module = core();
+  EXPECT_EQ(module->getName(), "Core");
+  EXPECT_EQ(module->getTypeName(), "Core");
+  EXPECT_EQ(core()->getModules(), std::set<Module*>{module});
+  Singleton<OrvanCore>::destroyInstance();
+  EXPECT_EQ(core()->getModules(), std::set<Module*>{static_cast<Module*>(core())});
+}
+
+TEST_F(OrvanCoreTest, ModulesRegisteringOnManyThreadsAreAllListed) {
+  struct Plain : Module {
+    std::string getName() const override { return "Plain"; }
+  };
+  std::vector<Plain> modules(64);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (std::size_t i = static_cast<std::size_t>(t); i < modules.size(); i += 4)
+        core()->registerModule(&modules[i]);
+    });
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(core()->getModules().size(), modules.size() + 1);
+  for (Plain& module : modules) core()->unregisterModule(&module);
+  EXPECT_EQ(core()->getModules().size(), 1u);
 }
 
 TEST_F(OrvanCoreTest, InstallationDirectoryHoldsTheProgram) {

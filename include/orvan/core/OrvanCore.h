@@ -9,7 +9,8 @@
 // starts the XML layer. It is called once, from one thread, before the host uses
 // the library's other services; it undoes nothing when it fails.
 //
-// The core module also holds what the other services share: the two log-level
+// The core module is the module named "Core" and keeps the registry of live
+// modules. It also holds what the other services share: the two log-level
 // masks, the session log and the settings. Those fields are read from any
 // thread without a lock, so the ones that change after construction are atomic.
 // The session's folders and its log stay on disk when the core module is
@@ -17,11 +18,14 @@
 #pragma once
 
 #include <orvan/Export.h>
+#include <orvan/core/Module.h>
 #include <orvan/core/Singleton.h>
 #include <orvan/diagnostics/Console.h>
+#include <orvan/thread/Mutex.h>
 
 #include <atomic>
 #include <cstdint>
+#include <set>
 #include <string>
 
 namespace Orvan {
@@ -29,9 +33,21 @@ namespace Core {
 
 class RegularFile;
 
-class ORVAN_API OrvanCore : public Singleton<OrvanCore> {
+class ORVAN_API OrvanCore : public Singleton<OrvanCore>, public Module {
  public:
   ~OrvanCore() override;
+
+  /// "Core".
+  std::string getName() const override;
+
+  /// Lists a module while it exists (modules call it from their onCreate); a
+  /// module already listed is not added twice. Any thread may call it.
+  void registerModule(Module* module);
+  /// Removes a module from the list (from its onDestroy); an unlisted one
+  /// changes nothing.
+  void unregisterModule(Module* module);
+  /// The live modules, ordered by address.
+  std::set<Module*> getModules() const;
 
   /// Whether `initialize` has been entered (also when it then failed).
   bool isInitialized() const { return initialized; }
@@ -78,6 +94,10 @@ class ORVAN_API OrvanCore : public Singleton<OrvanCore> {
   std::atomic<std::int32_t> threadCount;
   /// Whether the session log records the custom debug level ("EnableDebugLog").
   std::atomic<bool> enableDebugLog;
+  /// The live modules; guarded by moduleRegistryMutex, because two host
+  /// modules created on two threads hold two different class locks.
+  std::set<Module*> moduleRegistry;
+  mutable Mutex moduleRegistryMutex;
   /// Path of the session's temporary folder, forward slashes.
   std::string temporaryDirectory;
   /// Log levels shown on the console: bit n stands for level n.
@@ -97,7 +117,9 @@ class ORVAN_API OrvanCore : public Singleton<OrvanCore> {
   std::atomic<RegularFile*> sessionLog;
 
  protected:
-  /// Stops the XML layer that `initialize` started.
+  /// Lists the core module's own Module part.
+  void onCreate() override;
+  /// Stops the XML layer that `initialize` started and unlists the core module.
   void onDestroy() override;
 
  private:
