@@ -6,7 +6,7 @@
 #include <orvan/utils/Clock.h>
 
 #include <cstdio>
-#include <cstdlib>
+#include <string>
 
 #include "thread/ForcedUnwind.h"
 
@@ -19,24 +19,21 @@ namespace {
 constexpr std::size_t bufferStep = 4096;
 
 /// The calling thread's format buffer: grows in steps of 4096 bytes, never
-/// shrinks, and is freed when the thread ends.
+/// shrinks, and is freed when the thread ends. It is a string so that the
+/// console receives the line without a copy being allocated for it.
 struct FormatBuffer {
-  char* data = nullptr;
+  std::string text;
   std::size_t capacity = 0;
 
-  ~FormatBuffer() { std::free(data); }
-
-  /// Makes room for `size` bytes; false when the memory cannot be had.
-  bool reserve(std::size_t size) {
-    if (size <= capacity) return true;
+  /// Makes room for a message of `length` bytes and its terminator.
+  void reserve(std::size_t length) {
+    if (length + 1 <= capacity) return;
     std::size_t grown = capacity;
-    while (grown < size) grown += bufferStep;
-    char* larger = static_cast<char*>(std::malloc(grown));
-    if (!larger) return false;
-    std::free(data);
-    data = larger;
+    while (grown < length + 1) grown += bufferStep;
+    std::string larger;
+    larger.reserve(grown);  // the old buffer goes when `text` takes this one
+    text.swap(larger);
     capacity = grown;
-    return true;
   }
 };
 
@@ -75,11 +72,12 @@ void vprint(int level, const char* format, va_list arguments) {
     if (length < 0) return;
 
     FormatBuffer& buffer = threadBuffer();
-    if (!buffer.reserve(static_cast<std::size_t>(length) + 1)) return;
-    std::vsnprintf(buffer.data, buffer.capacity, format, arguments);
+    buffer.reserve(static_cast<std::size_t>(length));
+    buffer.text.resize(static_cast<std::size_t>(length));
+    std::vsnprintf(&buffer.text[0], buffer.text.size() + 1, format, arguments);
 
-    if (toSessionLog) writeSessionLog(core->sessionLog.load(), buffer.data);
-    if (toConsole) core->getConsole()->print(buffer.data, level);
+    if (toSessionLog) writeSessionLog(core->sessionLog.load(), buffer.text.c_str());
+    if (toConsole) core->getConsole()->print(buffer.text, level);
   } catch (...) {
     ORVAN_RETHROW_FORCED_UNWIND();
     // A log line never makes its caller fail.
