@@ -168,6 +168,12 @@ struct ThreadEndBlocker {
   ~ThreadEndBlocker() {
     endOfThread->reached.post();
     endOfThread->release.wait();
+    // Ends slowly, so that a join that does not wait for the end is caught.
+    Semaphore busy;
+    for (int i = 0; i < 1000; ++i) {
+      busy.post();
+      busy.wait();
+    }
     endOfThread->over.store(true);
   }
 };
