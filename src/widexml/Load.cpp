@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,40 +30,45 @@ void reportUnreadable(const std::string& path) {
   std::fflush(stdout);
 }
 
-/// Appends the file's bytes to `text`, each widened to the character of the
-/// same value, without line feeds and without the carriage return directly
-/// before one. False on a read error.
-bool readWidened(std::FILE* file, std::wstring& text) {
-  std::vector<unsigned char> buffer(chunkSize);
-  bool carriageReturnPending = false;  // a carriage return that ended the last chunk
+/// Widens each byte to the character of the same value.
+void widen(const unsigned char* from, const unsigned char* to, wchar_t* out) {
+  for (; from != to; ++from, ++out) *out = static_cast<wchar_t>(*from);
+}
+
+/// Appends every byte of the file to `bytes`; false on a read error.
+bool readAll(std::FILE* file, std::string& bytes) {
+  std::vector<char> buffer(chunkSize);
   for (;;) {
     const std::size_t count = std::fread(buffer.data(), 1, chunkSize, file);
     if (count == 0) break;
-    std::size_t used = text.size();
-    text.resize(used + count + 1);  // the pending carriage return may come first
-    wchar_t* out = &text[used];
-    for (std::size_t i = 0; i < count; ++i) {
-      const unsigned char byte = buffer[i];
-      if (byte == '\n') {
-        carriageReturnPending = false;
-        continue;
-      }
-      if (carriageReturnPending) {
-        *out++ = L'\r';
-        carriageReturnPending = false;
-      }
-      if (byte == '\r') {
-        carriageReturnPending = true;
-        continue;
-      }
-      *out++ = static_cast<wchar_t>(byte);
-    }
-    used = static_cast<std::size_t>(out - text.data());
-    text.resize(used);
+    bytes.append(buffer.data(), count);
   }
-  if (std::ferror(file)) return false;
-  if (carriageReturnPending) text.push_back(L'\r');
-  return true;
+  return !std::ferror(file);
+}
+
+/// The bytes, each widened to the character of the same value, without line
+/// feeds and without the carriage return directly before one.
+std::wstring widenLines(const std::string& bytes) {
+  // One allocation for the longest possible result; line ends only shorten it.
+  std::wstring text(bytes.size(), L'\0');
+  wchar_t* out = &text[0];
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const unsigned char* const begin = p;
+  const unsigned char* const end = p + bytes.size();
+  // Span by span between line feeds: a carriage return is written like any
+  // byte and taken back when a line feed follows it at once.
+  while (p != end) {
+    const auto* lineFeed =
+        static_cast<const unsigned char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    const unsigned char* const stop = lineFeed ? lineFeed : end;
+    widen(p, stop, out);
+    out += stop - p;
+    if (!lineFeed) break;
+    if (lineFeed != begin && lineFeed[-1] == '\r') --out;
+    p = lineFeed + 1;
+  }
+  text.resize(static_cast<std::size_t>(out - text.data()));
+  return text;
 }
 
 }  // namespace
@@ -70,12 +76,12 @@ bool readWidened(std::FILE* file, std::wstring& text) {
 bool Parser::load(const std::wstring& path) {
   const std::string utf8Path = detail::wideToUtf8(path);
   std::unique_ptr<std::FILE, FileCloser> file(Orvan::Core::Portable::fileOpen(utf8Path, "rb"));
-  std::wstring content;
-  if (!file || !readWidened(file.get(), content)) {
+  std::string bytes;
+  if (!file || !readAll(file.get(), bytes)) {
     reportUnreadable(utf8Path);
     return false;
   }
-  text = std::move(content);
+  text = widenLines(bytes);
   return true;
 }
 
