@@ -54,6 +54,15 @@ set(ORVAN_TEXT_SOURCES
   src/text/XmlEscape.cpp
 )
 
+set(ORVAN_WIDEXML_SOURCES
+  src/widexml/Document.cpp
+  src/widexml/Load.cpp
+  src/widexml/Parser.cpp
+  src/widexml/WideToUtf8.cpp
+  src/widexml/XMLElement.cpp
+  src/widexml/XMLNode.cpp
+)
+
 # Portable logic of the platform layer, the same on every system.
 set(ORVAN_UTILS_SOURCES
   src/utils/Clock.cpp
@@ -105,6 +114,7 @@ set(ORVAN_SOURCES
   ${ORVAN_TEMPLATE_SOURCES}
   ${ORVAN_TYPES_SOURCES}
   ${ORVAN_PROPERTIES_SOURCES}
+  ${ORVAN_WIDEXML_SOURCES}
   ${ORVAN_UTILS_SOURCES}
 )
 if(WIN32)

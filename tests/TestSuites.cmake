@@ -109,3 +109,12 @@ orvan_add_test_suite(orvan_properties_tests
   properties/PropertyBinaryTest.cpp
   properties/PropertyTextTest.cpp
 )
+
+orvan_add_test_suite(orvan_widexml_tests
+  widexml/LoadTest.cpp
+  widexml/ParserTest.cpp
+  widexml/RenderTest.cpp
+  widexml/DepthTest.cpp
+  widexml/WideToUtf8Test.cpp
+  $<IF:$<BOOL:${WIN32}>,widexml/support/win32/SmallStack.cpp,widexml/support/posix/SmallStack.cpp>
+)

@@ -3,6 +3,7 @@
 
 #include <orvan/Export.h>
 
+#include <orvan/core/Module.h>
 #include <orvan/core/OrvanCore.h>
 #include <orvan/core/Singleton.h>
 #include <orvan/core/SingletonInterface.h>
@@ -20,6 +21,13 @@
 #include <orvan/IO/RegularFile.h>
 #include <orvan/IO/Writer.h>
 
+#include <orvan/properties/PropertiesOwner.h>
+#include <orvan/properties/PropertyDeclaration.h>
+#include <orvan/properties/PropertyDescriptor.h>
+#include <orvan/properties/PropertyTool.h>
+#include <orvan/properties/PropertyType.h>
+#include <orvan/properties/VirtualProperty.h>
+
 #include <orvan/template/Serializer.h>
 
 #include <orvan/text/Conversion.h>
@@ -28,6 +36,9 @@
 #include <orvan/text/XmlEscape.h>
 
 #include <orvan/thread/Mutex.h>
+#include <orvan/thread/Semaphore.h>
+#include <orvan/thread/Thread.h>
+#include <orvan/thread/ThreadLocalValue.h>
 #include <orvan/thread/ThreadLock.h>
 #include <orvan/thread/ThreadSafe.h>
 
@@ -41,3 +52,8 @@
 #include <orvan/utils/Random.h>
 #include <orvan/utils/Registry.h>
 #include <orvan/utils/SessionId.h>
+#include <orvan/utils/Semaphores.h>
+#include <orvan/utils/Threads.h>
+
+#include <orvan/widexml/Parser.h>
+#include <orvan/widexml/XMLText.h>

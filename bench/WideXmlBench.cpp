@@ -1,0 +1,128 @@
+// Loading and parsing a wide XML file of about 50 MB, beside a memchr scan of
+// the same bytes in memory as the floor that no parser can go below. The file
+// is written once into the system's temporary folder and removed at exit.
+#include <orvan/text/Utf8.h>
+#include <orvan/widexml/Parser.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+constexpr std::size_t targetSize = std::size_t{50} << 20;
+
+/// A catalogue of items with attributes, texts, comments and CRLF line ends.
+std::string makeDocument() {
+  std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<catalog>\r\n";
+  for (std::size_t i = 0; text.size() < targetSize; ++i) {
+    const std::string n = std::to_string(i);
+    text += "  <item id=\"" + n + "\" name=\"item " + n + "\" kind=\"standard\">\r\n";
+    text += "    <title>Item number " + n + " with  some descriptive\ttext</title>\r\n";
+    text += "    <price currency=\"EUR\">12.50</price>\r\n";
+    text += "    <!-- reviewed -->\r\n";
+    text += "    <flags new=\"true\" stock=\"" + n + "\"/>\r\n";
+    text += "  </item>\r\n";
+  }
+  text += "</catalog>\r\n";
+  return text;
+}
+
+/// The benchmark file, created on first use.
+const std::string& documentPath() {
+  static const std::string path = [] {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / "orvan-widexml-bench.xml";
+    std::ofstream(file, std::ios::binary) << makeDocument();
+    return file.string();
+  }();
+  return path;
+}
+
+struct RemoveAtExit {
+  ~RemoveAtExit() {
+    std::error_code ignored;
+    std::filesystem::remove(std::filesystem::temp_directory_path() / "orvan-widexml-bench.xml",
+                            ignored);
+  }
+} removeAtExit;
+
+std::int64_t fileSize() {
+  return static_cast<std::int64_t>(std::filesystem::file_size(documentPath()));
+}
+
+void BM_LoadAndParse(benchmark::State& state) {
+  const std::wstring path = Orvan::Core::utf8ToWide(documentPath());
+  for (auto _ : state) {
+    rq::Parser parser;
+    if (!parser.load(path)) state.SkipWithError("load failed");
+    auto document = parser.parse();
+    if (!document->findElement(L"catalog")) state.SkipWithError("parse failed");
+    benchmark::DoNotOptimize(document.get());
+  }
+  state.SetBytesProcessed(state.iterations() * fileSize());
+}
+BENCHMARK(BM_LoadAndParse)->Unit(benchmark::kMillisecond);
+
+void BM_Load(benchmark::State& state) {
+  const std::wstring path = Orvan::Core::utf8ToWide(documentPath());
+  for (auto _ : state) {
+    rq::Parser parser;
+    if (!parser.load(path)) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(parser.getText().data());
+  }
+  state.SetBytesProcessed(state.iterations() * fileSize());
+}
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
+
+/// Parsing alone; the document is destroyed with the clock stopped.
+void BM_Parse(benchmark::State& state) {
+  rq::Parser parser;
+  parser.load(Orvan::Core::utf8ToWide(documentPath()));
+  for (auto _ : state) {
+    auto document = parser.parse();
+    benchmark::DoNotOptimize(document.get());
+    state.PauseTiming();
+    document.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * fileSize());
+}
+BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond);
+
+/// Destroying the parsed document alone.
+void BM_Destroy(benchmark::State& state) {
+  rq::Parser parser;
+  parser.load(Orvan::Core::utf8ToWide(documentPath()));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto document = parser.parse();
+    state.ResumeTiming();
+    document.reset();
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * fileSize());
+}
+BENCHMARK(BM_Destroy)->Unit(benchmark::kMillisecond);
+
+/// The floor: one memchr over the file's bytes for a byte they do not hold.
+void BM_MemchrScan(benchmark::State& state) {
+  std::ifstream in(documentPath(), std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  for (auto _ : state) {
+    const void* found = std::memchr(bytes.data(), '\0', bytes.size());
+    benchmark::DoNotOptimize(found);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(BM_MemchrScan)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,26 @@
+// A text node of the wide-character XML document model.
+#pragma once
+
+#include <orvan/Export.h>
+#include <orvan/widexml/XMLNode.h>
+
+#include <string>
+#include <utility>
+
+namespace rq {
+
+class ORVAN_API XMLText : public XMLNode {
+ public:
+  XMLText() : XMLNode(TextNode) {}
+  explicit XMLText(std::wstring text) : XMLNode(TextNode), text(std::move(text)) {}
+  ~XMLText() override;
+
+  /// The indentation, the text and a line feed.
+  std::wstring toString(const std::wstring& indentation) const override;
+
+  /// As parsed: every run of white space folded to one blank, no entity
+  /// decoded.
+  std::wstring text;
+};
+
+}  // namespace rq

@@ -1,0 +1,149 @@
+#include <orvan/diagnostics/Console.h>
+#include <orvan/text/Utf8.h>
+#include <orvan/utils/Filesystem.h>
+#include <orvan/widexml/Parser.h>
+#include <orvan/widexml/XMLText.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "support/Stdio.h"
+#include "support/TestEnvironment.h"
+
+namespace {
+
+using Orvan::Core::utf8ToWide;
+using Orvan::Testing::StdoutCapture;
+using Orvan::Testing::writeTextFile;
+
+class WideXmlLoad : public Orvan::Testing::TemporaryFolderTest {
+ protected:
+  /// Writes the bytes to a file of the test's folder and loads it.
+  std::wstring loadBytes(const std::string& bytes) {
+    const std::string file = path("input.xml");
+    writeTextFile(file, bytes);
+    rq::Parser parser;
+    EXPECT_TRUE(parser.load(utf8ToWide(file)));
+    return parser.getText();
+  }
+};
+
+TEST_F(WideXmlLoad, DropsLineFeedsAndTheCarriageReturnBeforeEach) {
+  const struct {
+    std::string bytes;
+    std::wstring text;
+  } cases[] = {
+      {"", L""},
+      {"one\ntwo\n", L"onetwo"},
+      {"one\r\ntwo\r\n", L"onetwo"},
+      {"\n\n\r\n", L""},
+      {"a\rb", L"a\rb"},        // a lone carriage return stays
+      {"a\r\r\nb", L"a\rb"},    // only the one directly before the line feed goes
+      {"a\n\rb\r", L"a\rb\r"},  // after a line feed, and at the very end
+      {"no line end", L"no line end"},
+  };
+  for (const auto& entry : cases) EXPECT_EQ(loadBytes(entry.bytes), entry.text);
+}
+
+TEST_F(WideXmlLoad, CarriageReturnLineFeedAcrossTheReadBuffer) {
+  // A pair, and a lone carriage return, straddling the 64 KiB chunks in which
+  // the file is read, at each offset around the boundary.
+  for (std::size_t prefix = 65533; prefix <= 65536; ++prefix) {
+    const std::string bytes = std::string(prefix, 'x') + "\r\n\ry\r\nz";
+    const std::wstring expected = std::wstring(prefix, L'x') + L"\ryz";
+    EXPECT_EQ(loadBytes(bytes), expected) << prefix;
+  }
+}
+
+TEST_F(WideXmlLoad, EveryByteBecomesTheCharacterOfTheSameValue) {
+  std::string bytes;
+  std::wstring expected;
+  for (int value = 0; value < 256; ++value) {
+    if (value == '\n' || value == '\r') continue;
+    bytes.push_back(static_cast<char>(value));
+    expected.push_back(static_cast<wchar_t>(value));
+  }
+  // Bytes above 0x7F twice, so that nothing stops after the first of them and
+  // nothing is decoded as UTF-8 ("\xc3\xa9" stays two characters).
+  bytes += "\xc3\xa9\xff";
+  expected += L"\u00c3\u00a9\u00ff";
+  EXPECT_EQ(loadBytes(bytes), expected);
+}
+
+TEST_F(WideXmlLoad, TextSplitOverLinesIsJoinedWithoutABlank) {
+  const std::string file = path("doc.xml");
+  writeTextFile(file,
+                "<?xml version=\"1.0\"?>\r\n<root a=\"x\r\ny\">\r\n  one\r\ntwo\r\n</root>\r\n");
+  rq::Parser parser;
+  ASSERT_TRUE(parser.load(utf8ToWide(file)));
+  const auto document = parser.parse();
+  ASSERT_EQ(document->declarations.size(), 1u);
+  const rq::XMLElement* root = document->findElement(L"root");
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->findAttribute(L"a")->value, L"xy");
+  ASSERT_EQ(root->children.size(), 1u);
+  EXPECT_EQ(static_cast<const rq::XMLText&>(*root->children[0]).text, L"onetwo");
+}
+
+TEST_F(WideXmlLoad, WidePathWithCharactersBeyondAscii) {
+  // e acute, a CJK character and one beyond U+FFFF (a surrogate pair on Windows).
+  const std::string file = path("caf\xc3\xa9-\xe6\x96\x87-\xf0\x9f\x98\x80.xml");
+  writeTextFile(file, "<r/>");
+  rq::Parser parser;
+  ASSERT_TRUE(parser.load(utf8ToWide(file)));
+  EXPECT_EQ(parser.getText(), L"<r/>");
+}
+
+TEST_F(WideXmlLoad, MissingFileAnswersFalseReportsThePathAndKeepsTheText) {
+  rq::Parser parser;
+  parser.setText(L"<kept/>");
+  const std::string missing = path("caf\xc3\xa9/missing.xml");
+  StdoutCapture capture;
+  const bool loaded = parser.load(utf8ToWide(missing));
+  const std::string output = capture.finish();
+  EXPECT_FALSE(loaded);
+  EXPECT_EQ(output, "Unable to open and read file: " + missing + "\n");
+  EXPECT_EQ(parser.getText(), L"<kept/>");
+}
+
+TEST_F(WideXmlLoad, FolderIsNoReadableFile) {
+  rq::Parser parser;
+  parser.setText(L"<kept/>");
+  StdoutCapture capture;
+  const bool loaded = parser.load(utf8ToWide(folder()));
+  const std::string output = capture.finish();
+  EXPECT_FALSE(loaded);
+  EXPECT_EQ(output, "Unable to open and read file: " + folder() + "\n");
+  EXPECT_EQ(parser.getText(), L"<kept/>");
+}
+
+TEST_F(WideXmlLoad, ConsoleOutputAfterAFailedLoadStillAppears) {
+  rq::Parser parser;
+  Orvan::Core::Console console;
+  StdoutCapture capture;
+  parser.load(utf8ToWide(path("missing.xml")));
+  console.print("console line\n", 0);
+  std::printf("printf line %d\n", 2);
+  const std::string output = capture.finish();
+  EXPECT_EQ(output, "Unable to open and read file: " + path("missing.xml") +
+                        "\nconsole line\nprintf line 2\n");
+}
+
+TEST_F(WideXmlLoad, FileStaysReadableAndWritableByOthers) {
+  const std::string file = path("shared.xml");
+  writeTextFile(file, "<a/>");
+  // Another writer keeps the file open while it is loaded, and writes after.
+  std::FILE* other = Orvan::Core::Portable::fileOpen(file, "ab");
+  ASSERT_NE(other, nullptr);
+  rq::Parser parser;
+  EXPECT_TRUE(parser.load(utf8ToWide(file)));
+  EXPECT_GE(std::fputs("<b/>", other), 0);
+  std::fclose(other);
+  EXPECT_EQ(parser.getText(), L"<a/>");
+  EXPECT_TRUE(parser.load(utf8ToWide(file)));
+  EXPECT_EQ(parser.getText(), L"<a/><b/>");
+}
+
+}  // namespace
