@@ -46,6 +46,10 @@ set(ORVAN_TEXT_SOURCES
   src/text/XmlEscape.cpp
 )
 
+set(ORVAN_XML_SOURCES
+  src/xml/XmlWriter.cpp
+)
+
 # Portable logic of the platform layer, the same on every system.
 set(ORVAN_UTILS_SOURCES
   src/utils/Clock.cpp
@@ -96,6 +100,7 @@ set(ORVAN_SOURCES
   ${ORVAN_TEXT_SOURCES}
   ${ORVAN_TEMPLATE_SOURCES}
   ${ORVAN_TYPES_SOURCES}
+  ${ORVAN_XML_SOURCES}
   ${ORVAN_UTILS_SOURCES}
 )
 if(WIN32)
