@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -176,23 +177,26 @@ TEST(TreeElement, DestroyingAnAttachedChildRemovesItFromItsParent) {
 }
 
 TEST(TreeElement, HooksSeeTheAddressOfAChildBeingDestroyed) {
+  // Addresses are kept as numbers: the objects are gone when they are compared.
   class Watcher : public TreeElement<Watcher> {
    public:
-    void beforeRemoveChild(Watcher* child) override { seen.push_back(child); }
-    std::vector<const Watcher*> seen;
+    void beforeRemoveChild(Watcher* child) override {
+      seen.push_back(reinterpret_cast<std::uintptr_t>(child));
+    }
+    std::vector<std::uintptr_t> seen;
   };
   Watcher parent;
   Watcher* first = new Watcher;
   Watcher* second = new Watcher;
   parent.addChild(first);
   parent.addChild(second);
-  const Watcher* firstAddress = first;
-  const Watcher* secondAddress = second;
+  const std::vector<std::uintptr_t> expected = {reinterpret_cast<std::uintptr_t>(second),
+                                                reinterpret_cast<std::uintptr_t>(first)};
 
   delete second;
   delete first;
 
-  EXPECT_EQ(parent.seen, (std::vector<const Watcher*>{secondAddress, firstAddress}));
+  EXPECT_EQ(parent.seen, expected);
   EXPECT_EQ(parent.getChildCount(), 0);
   EXPECT_EQ(parent.getFirstChild(), nullptr);
 }
