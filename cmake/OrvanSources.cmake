@@ -63,6 +63,10 @@ set(ORVAN_WIDEXML_SOURCES
   src/widexml/XMLNode.cpp
 )
 
+set(ORVAN_XML_SOURCES
+  src/xml/XmlWriter.cpp
+)
+
 # Portable logic of the platform layer, the same on every system.
 set(ORVAN_UTILS_SOURCES
   src/utils/Clock.cpp
@@ -115,6 +119,7 @@ set(ORVAN_SOURCES
   ${ORVAN_TYPES_SOURCES}
   ${ORVAN_PROPERTIES_SOURCES}
   ${ORVAN_WIDEXML_SOURCES}
+  ${ORVAN_XML_SOURCES}
   ${ORVAN_UTILS_SOURCES}
 )
 if(WIN32)

@@ -118,3 +118,23 @@ orvan_add_test_suite(orvan_widexml_tests
   widexml/WideToUtf8Test.cpp
   $<IF:$<BOOL:${WIN32}>,widexml/support/win32/SmallStack.cpp,widexml/support/posix/SmallStack.cpp>
 )
+
+orvan_add_test_suite(orvan_template_tree_tests
+  template/TreeElementTest.cpp
+)
+
+# The XML writer's tests write a table of documents into the build folder; a
+# native step then hands them to xmllint, also for the Windows build, whose
+# tests run under Wine. Every test of the suite is a set-up of that step.
+orvan_add_test_suite(orvan_xml_tests
+  xml/XmlWellFormedTest.cpp
+  xml/XmlWriterTest.cpp
+  PROPERTIES FIXTURES_SETUP orvan_xml_documents
+)
+set(orvan_xml_documents ${CMAKE_CURRENT_BINARY_DIR}/xml-documents)
+target_compile_definitions(orvan_xml_tests PRIVATE ORVAN_XML_DOCUMENTS_DIR="${orvan_xml_documents}")
+foreach(kind IN ITEMS well-formed not-well-formed)
+  add_test(NAME orvan_xml_${kind}
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/xml/check-xml ${kind} ${orvan_xml_documents}/${kind})
+  set_tests_properties(orvan_xml_${kind} PROPERTIES FIXTURES_REQUIRED orvan_xml_documents)
+endforeach()

@@ -28,7 +28,11 @@
 #include <orvan/properties/PropertyType.h>
 #include <orvan/properties/VirtualProperty.h>
 
+#include <orvan/template/DoubleLinkedListElement.h>
 #include <orvan/template/Serializer.h>
+#include <orvan/template/TreeElement.h>
+#include <orvan/template/TreeElementChild.h>
+#include <orvan/template/TreeElementParent.h>
 
 #include <orvan/text/Conversion.h>
 #include <orvan/text/StringUtils.h>
@@ -54,6 +58,8 @@
 #include <orvan/utils/SessionId.h>
 #include <orvan/utils/Semaphores.h>
 #include <orvan/utils/Threads.h>
+
+#include <orvan/xml/XmlWriter.h>
 
 #include <orvan/widexml/Parser.h>
 #include <orvan/widexml/XMLText.h>

@@ -1,0 +1,99 @@
+// The XML writer producing a document of about 50 MB into a file, beside one
+// fwrite of the very same bytes: the floor that the C runtime and the disk
+// (or page cache) set. Both write to the same file in the system's temporary
+// folder, which is removed at the end.
+#include <orvan/IO/RegularFile.h>
+#include <orvan/xml/XmlWriter.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Orvan::Core::FileStreamMode;
+using Orvan::Core::RegularFile;
+using Orvan::Core::XmlWriter;
+
+// About 300 bytes per record.
+constexpr int recordCount = 170000;
+
+std::string benchPath() {
+  return (std::filesystem::temp_directory_path() / "orvan-xmlwriter-bench.xml").string();
+}
+
+// Records with attributes, text, a few values that need escaping and a short
+// list of children; the texts are built once so that the loop measures the
+// writer, not the making of its input.
+void writeCatalog(const std::string& path) {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> result;
+    for (int i = 0; i < 1000; ++i) result.push_back("item-" + std::to_string(i));
+    return result;
+  }();
+  const std::string plainText =
+      "A plain description of the record that runs to a realistic length, with no markup in it";
+  const std::string markedText = "Values such as a < b & c > d and \"quoted\" words need escaping";
+
+  RegularFile file(path);
+  file.openFile(FileStreamMode::Write);
+  {
+    XmlWriter xml(file, "utf-8", "1.0");
+    xml.openTag("catalog").addAttribute("records", recordCount);
+    for (int i = 0; i < recordCount; ++i) {
+      xml.openTag("record").addAttribute("id", i).addAttribute("name", names[i % 1000]);
+      xml.addAttribute("price", i % 997).addAttribute("state", i % 16 == 0 ? "new & used" : "new");
+      xml.openTag("title").setContent(names[(i * 7) % 1000]).closeTag();
+      xml.openTag("description").setContent(i % 8 == 0 ? markedText : plainText).closeTag();
+      xml.openTag("tags");
+      xml.openTag("tag").setContent("alpha").closeTag();
+      xml.openTag("tag").setContent("beta").closeTag();
+      xml.closeTag();
+      xml.closeTag();
+    }
+    xml.closeTag();
+  }
+  file.close();
+}
+
+std::int64_t fileSize(const std::string& path) {
+  return static_cast<std::int64_t>(std::filesystem::file_size(path));
+}
+
+void BM_XmlWriterDocument(benchmark::State& state) {
+  const std::string path = benchPath();
+  for (auto _ : state) writeCatalog(path);
+  state.SetBytesProcessed(state.iterations() * fileSize(path));
+}
+BENCHMARK(BM_XmlWriterDocument)->Unit(benchmark::kMillisecond);
+
+/// The floor: the bytes that the writer produced, written with one fwrite.
+void BM_FwriteSameBytes(benchmark::State& state) {
+  const std::string path = benchPath();
+  writeCatalog(path);
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+  for (auto _ : state) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) {
+      state.SkipWithError("cannot open the output file");
+      break;
+    }
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_FwriteSameBytes)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
