@@ -100,3 +100,7 @@ orvan_add_test_suite(orvan_template_tests
 orvan_add_test_suite(orvan_types_tests
   types/DateTest.cpp
 )
+
+orvan_add_test_suite(orvan_network_tests
+  network/SocketTest.cpp
+)
