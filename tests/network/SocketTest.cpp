@@ -329,7 +329,11 @@ TEST_F(SocketTest, BlockingModeChangesOnlyWhenAskedAndKeepsItOnFailure) {
     Portable::setSocketBlockingMode(handle, false);
     ADD_FAILURE() << "no exception for a handle without socket";
   } catch (const ExceptionSystem& e) {
-    EXPECT_FALSE(e.getMessage().empty());
+    // The text is the system's, unchanged. Wine's message table has none for
+    // "not a socket", so only POSIX is sure to have one.
+    if (!Orvan::Testing::onWindows()) {
+      EXPECT_FALSE(e.getMessage().empty());
+    }
     EXPECT_EQ(e.getFunction(), "Orvan::Core::Portable::setSocketBlockingMode");
   }
   EXPECT_TRUE(handle.isBlocking);
