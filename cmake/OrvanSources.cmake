@@ -103,10 +103,27 @@ set(ORVAN_UTILS_WIN32_SOURCES
   src/utils/win32/Threads.cpp
 )
 
+# TCP sockets: the portable classes and operations, and their system calls.
+set(ORVAN_NETWORK_SOCKET_SOURCES
+  src/network/socket/Socket.cpp
+  src/network/socket/Sockets.cpp
+  src/network/socket/TCPListener.cpp
+  src/network/socket/TCPSocket.cpp
+)
+
+set(ORVAN_NETWORK_SOCKET_POSIX_SOURCES
+  src/network/socket/posix/Sockets.cpp
+)
+
+set(ORVAN_NETWORK_SOCKET_WIN32_SOURCES
+  src/network/socket/win32/Sockets.cpp
+)
+
 # System libraries that the Win32 backend imports from.
 set(ORVAN_WIN32_LIBRARIES
   advapi32
   bcrypt
+  ws2_32
 )
 
 set(ORVAN_SOURCES
@@ -121,9 +138,12 @@ set(ORVAN_SOURCES
   ${ORVAN_WIDEXML_SOURCES}
   ${ORVAN_XML_SOURCES}
   ${ORVAN_UTILS_SOURCES}
+  ${ORVAN_NETWORK_SOCKET_SOURCES}
 )
 if(WIN32)
   list(APPEND ORVAN_SOURCES ${ORVAN_UTILS_WIN32_SOURCES})
+  list(APPEND ORVAN_SOURCES ${ORVAN_NETWORK_SOCKET_WIN32_SOURCES})
 else()
   list(APPEND ORVAN_SOURCES ${ORVAN_UTILS_POSIX_SOURCES})
+  list(APPEND ORVAN_SOURCES ${ORVAN_NETWORK_SOCKET_POSIX_SOURCES})
 endif()

@@ -138,3 +138,7 @@ foreach(kind IN ITEMS well-formed not-well-formed)
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/xml/check-xml ${kind} ${orvan_xml_documents}/${kind})
   set_tests_properties(orvan_xml_${kind} PROPERTIES FIXTURES_REQUIRED orvan_xml_documents)
 endforeach()
+
+orvan_add_test_suite(orvan_network_tests
+  network/SocketTest.cpp
+)

@@ -21,6 +21,11 @@
 #include <orvan/IO/RegularFile.h>
 #include <orvan/IO/Writer.h>
 
+#include <orvan/network/socket/Socket.h>
+#include <orvan/network/socket/Sockets.h>
+#include <orvan/network/socket/TCPListener.h>
+#include <orvan/network/socket/TCPSocket.h>
+
 #include <orvan/properties/PropertiesOwner.h>
 #include <orvan/properties/PropertyDeclaration.h>
 #include <orvan/properties/PropertyDescriptor.h>

@@ -3,6 +3,7 @@
 #include <orvan/IO/RegularFile.h>
 #include <orvan/diagnostics/Exception.h>
 #include <orvan/diagnostics/Log.h>
+#include <orvan/network/socket/Sockets.h>
 #include <orvan/text/StringUtils.h>
 #include <orvan/utils/Filesystem.h>
 #include <orvan/utils/Paths.h>
@@ -102,6 +103,10 @@ void OrvanCore::initialize(const std::string& productName_, const std::string& v
   Log::log("Initializing XML API\n");
   initializeXmlAPI();
   Log::log("XML API initialized\n");
+
+  Log::log("Initializing Network API\n");
+  Portable::initializeNetworkAPI();
+  Log::log("Network API initialized\n");
 }
 
 void OrvanCore::createTemporaryDirectory() {

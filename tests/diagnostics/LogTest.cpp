@@ -187,7 +187,7 @@ TEST_F(LogTest, NullConsoleRestoresTheCoreModulesOwn) {
 TEST_F(LogTest, StartUpReportGoesToTheSessionLogAndItsFirstLineToTheConsole) {
   initialize();
   const std::vector<std::string> messages = sessionLogMessages();
-  ASSERT_GE(messages.size(), 9u);
+  ASSERT_GE(messages.size(), 11u);
   EXPECT_EQ(messages[0], "Demo v2.3.1");
   EXPECT_EQ(messages[1], std::to_string(Portable::getCPUCoreCount()) + " CPU Cores");
   EXPECT_EQ(messages[2].substr(0, 13), "Session ID = ");
@@ -197,6 +197,8 @@ TEST_F(LogTest, StartUpReportGoesToTheSessionLogAndItsFirstLineToTheConsole) {
   EXPECT_EQ(messages[6], "Installation directory = " + core()->getInstallationDirectory());
   EXPECT_EQ(messages[7], "Initializing XML API");
   EXPECT_EQ(messages[8], "XML API initialized");
+  EXPECT_EQ(messages[9], "Initializing Network API");
+  EXPECT_EQ(messages[10], "Network API initialized");
   EXPECT_EQ(console.texts(), std::vector<std::string>{"Demo v2.3.1\n"});
 }
 
