@@ -8,8 +8,8 @@
 int main() {
   using namespace Orvan::Core;
   OrvanCore* core = Singleton<OrvanCore>::getInstance();
-  const bool ok = core->getName() == "Core" && escapeXml("a<b") == "a&lt;b" &&
-                  Portable::getCPUCoreCount() > 0;
+  const bool ok =
+      core->getName() == "Core" && escapeXml("a<b") == "a&lt;b" && Portable::getCPUCoreCount() > 0;
   Singleton<SingletonManager>::destroyInstance();
   std::puts(ok ? "host ok" : "host FAILED");
   return ok ? 0 : 1;
