@@ -33,6 +33,7 @@ set(ORVAN_IO_SOURCES
 )
 
 set(ORVAN_TEMPLATE_SOURCES
+  src/template/Emitter.cpp
   src/template/Serializer.cpp
 )
 

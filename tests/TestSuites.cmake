@@ -96,6 +96,7 @@ orvan_add_test_suite(orvan_IO_memory_tests
 )
 
 orvan_add_test_suite(orvan_template_tests
+  template/EmitterTest.cpp
   template/SerializerTest.cpp
 )
 
