@@ -37,6 +37,11 @@ set(ORVAN_TEMPLATE_SOURCES
   src/template/Serializer.cpp
 )
 
+set(ORVAN_DATABASE_SOURCES
+  src/database/DestroyRanges.cpp
+  src/database/Entity.cpp
+)
+
 set(ORVAN_PROPERTIES_SOURCES
   src/properties/PropertiesOwner.cpp
   src/properties/PropertyTool.cpp
@@ -104,6 +109,7 @@ set(ORVAN_SOURCES
   ${ORVAN_IO_SOURCES}
   ${ORVAN_TEXT_SOURCES}
   ${ORVAN_TEMPLATE_SOURCES}
+  ${ORVAN_DATABASE_SOURCES}
   ${ORVAN_TYPES_SOURCES}
   ${ORVAN_PROPERTIES_SOURCES}
   ${ORVAN_UTILS_SOURCES}

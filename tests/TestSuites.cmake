@@ -110,3 +110,8 @@ orvan_add_test_suite(orvan_properties_tests
   properties/PropertyBinaryTest.cpp
   properties/PropertyTextTest.cpp
 )
+
+orvan_add_test_suite(orvan_database_tests
+  database/DestroyRangesTest.cpp
+  database/IndexProviderTest.cpp
+)
