@@ -25,7 +25,9 @@ void Emitter::IReceiver::onDetached(Emitter*) {}
 
 Emitter::Emitter() : muted(false) {}
 
-Emitter::~Emitter() {
+Emitter::~Emitter() { detachAll(); }
+
+void Emitter::detachAll() {
   ThreadLock guard(mutex);
   while (!receivers.empty()) detach(receivers.front());
 }

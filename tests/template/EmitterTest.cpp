@@ -186,9 +186,20 @@ TEST(Emitter, DetachOfAReceiverThatIsNotAttachedThrowsAndChangesNothing) {
   EXPECT_EQ(emitter.getReceiverCount(), 0u);
 }
 
-TEST(Emitter, DestructionDetachesEveryReceiverInOrderOfAttachment) {
+TEST(Emitter, DetachAllAndDestructionDetachEveryReceiverInOrderOfAttachment) {
   std::vector<std::string> journal;
   Recorder a("a", journal), b("b", journal), c("c", journal);
+  {
+    JournalEmitter emitter(journal);
+    emitter.attach(&a);
+    emitter.attach(&b);
+    journal.clear();
+    emitter.detachAll();
+    EXPECT_EQ(emitter.getReceiverCount(), 0u);
+    EXPECT_EQ(journal, (std::vector<std::string>{"emitter:detach a", "a:detached",
+                                                 "emitter:detach b", "b:detached"}));
+  }
+  journal.clear();
   {
     Emitter emitter;
     emitter.attach(&a);

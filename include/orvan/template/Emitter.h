@@ -98,6 +98,10 @@ class ORVAN_API Emitter {
   /// the list.
   void detach(IReceiver* receiver);
 
+  /// Detaches every receiver, first attached first, each as `detach` does. A
+  /// derived emitter calls it while it is whole, so that its onDetach runs.
+  void detachAll();
+
   /// Hands the message, which may be null, to the receivers attached now; the
   /// emitter takes ownership (see the header comment).
   void emit(IMessage* message);
