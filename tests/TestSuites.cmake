@@ -109,3 +109,8 @@ orvan_add_test_suite(orvan_properties_tests
   properties/PropertyBinaryTest.cpp
   properties/PropertyTextTest.cpp
 )
+
+orvan_add_test_suite(orvan_parallel_tests
+  thread/ParallelTest.cpp
+  thread/ProgressTest.cpp
+)
