@@ -17,6 +17,11 @@ set(ORVAN_DIAGNOSTICS_SOURCES
 
 set(ORVAN_THREAD_SOURCES
   src/thread/Mutex.cpp
+  src/thread/Parallel.cpp
+  src/thread/ParallelPool.cpp
+  src/thread/ParallelProgress.cpp
+  src/thread/ProgressManager.cpp
+  src/thread/ProgressStack.cpp
   src/thread/Semaphore.cpp
   src/thread/Thread.cpp
   src/thread/ThreadLock.cpp

@@ -115,3 +115,8 @@ orvan_add_test_suite(orvan_database_tests
   database/DestroyRangesTest.cpp
   database/IndexProviderTest.cpp
 )
+
+orvan_add_test_suite(orvan_parallel_tests
+  thread/ParallelTest.cpp
+  thread/ProgressTest.cpp
+)
