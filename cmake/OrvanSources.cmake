@@ -43,6 +43,7 @@ set(ORVAN_TEMPLATE_SOURCES
 )
 
 set(ORVAN_DATABASE_SOURCES
+  src/database/DataBase.cpp
   src/database/DestroyRanges.cpp
   src/database/Entity.cpp
 )

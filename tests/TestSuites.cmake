@@ -112,6 +112,7 @@ orvan_add_test_suite(orvan_properties_tests
 )
 
 orvan_add_test_suite(orvan_database_tests
+  database/DataBaseTest.cpp
   database/DestroyRangesTest.cpp
   database/IndexProviderTest.cpp
 )
