@@ -1,4 +1,5 @@
 #include <orvan/core/OrvanCore.h>
+#include <orvan/core/SingletonManager.h>
 #include <orvan/database/DataBase.h>
 #include <orvan/thread/Parallel.h>
 
@@ -72,7 +73,14 @@ class PoolSize {
   std::int32_t previous;
 };
 
-TEST(DataBase, ClearEndsEveryStoredEntityOnceAndStartsAgainFromIndexOne) {
+/// A clear reaches the job pool, which creates the core module; the module is
+/// destroyed after each test, as a host would at the end of its session.
+class DataBaseTest : public ::testing::Test {
+ protected:
+  void TearDown() override { Singleton<SingletonManager>::destroyInstance(); }
+};
+
+TEST_F(DataBaseTest, ClearEndsEveryStoredEntityOnceAndStartsAgainFromIndexOne) {
   DataBase dataBase;
   dataBase.clear();  // nothing handed out yet: no job, nothing to free
   expectEmpty(dataBase);
@@ -108,7 +116,7 @@ TEST(DataBase, ClearEndsEveryStoredEntityOnceAndStartsAgainFromIndexOne) {
   dataBase.remove(1);
 }
 
-TEST(DataBase, ClearWithThreadCountZeroEndsEveryEntityOnTheClearingThread) {
+TEST_F(DataBaseTest, ClearWithThreadCountZeroEndsEveryEntityOnTheClearingThread) {
   PoolSize noWorkers(0);
   DataBase dataBase;
   std::vector<std::unique_ptr<Probe>> probes = makeProbes(500);
@@ -121,7 +129,7 @@ TEST(DataBase, ClearWithThreadCountZeroEndsEveryEntityOnTheClearingThread) {
   expectEmpty(dataBase);
 }
 
-TEST(DataBase, AnEntityThatThrowsDoesNotSpareTheRestOfItsRange) {
+TEST_F(DataBaseTest, AnEntityThatThrowsDoesNotSpareTheRestOfItsRange) {
   DataBase dataBase;
   std::vector<std::unique_ptr<Probe>> probes = makeProbes(40);
   for (const auto& probe : probes) dataBase.add(probe.get());
@@ -133,7 +141,7 @@ TEST(DataBase, AnEntityThatThrowsDoesNotSpareTheRestOfItsRange) {
   expectEmpty(dataBase);
 }
 
-TEST(DataBase, DestructionEndsWhatItHoldsAndTheDefaultEndDeletesTheEntity) {
+TEST_F(DataBaseTest, DestructionEndsWhatItHoldsAndTheDefaultEndDeletesTheEntity) {
   std::atomic<int> deaths{0};
   {
     DataBase dataBase;
@@ -143,7 +151,7 @@ TEST(DataBase, DestructionEndsWhatItHoldsAndTheDefaultEndDeletesTheEntity) {
   EXPECT_EQ(deaths, 1000);
 }
 
-TEST(DataBase, ThreadsAddLookUpAndRemoveAtOnceAndTheClearEndsTheRest) {
+TEST_F(DataBaseTest, ThreadsAddLookUpAndRemoveAtOnceAndTheClearEndsTheRest) {
   std::atomic<int> deaths{0};
   constexpr int threadCount = 6;
   constexpr int perThread = 2000;
