@@ -24,11 +24,13 @@ class Item : public Entity {
   std::int64_t value;
 };
 
-/// An entity that the benchmark owns, so that adding and looking up measure
-/// the database and not the allocator.
+/// An entity that the benchmark owns, so that adding, looking up and the
+/// second clear measure the database and not the allocator; its end only
+/// marks it.
 class Slot : public Entity {
  public:
-  void destroyEntity(int) override {}
+  void destroyEntity(int) override { ++ends; }
+  std::int64_t ends = 0;
 };
 
 void resizePool(std::int32_t count) {
@@ -60,13 +62,17 @@ void BM_Lookup(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 
-/// Clears `range(0)` heap entities with `range(1)` workers (-1: one per
-/// processor).
-void BM_Clear(benchmark::State& state) {
+/// `range(1)` workers, -1 standing for one per processor.
+std::int32_t workersOf(const benchmark::State& state) {
+  return state.range(1) < 0 ? static_cast<std::int32_t>(Portable::getCPUCoreCount())
+                            : static_cast<std::int32_t>(state.range(1));
+}
+
+/// Clears `range(0)` heap entities, which the clear deletes, with `range(1)`
+/// workers.
+void BM_ClearDeleting(benchmark::State& state) {
   const std::int64_t count = state.range(0);
-  const std::int32_t workers = state.range(1) < 0
-                                   ? static_cast<std::int32_t>(Portable::getCPUCoreCount())
-                                   : static_cast<std::int32_t>(state.range(1));
+  const std::int32_t workers = workersOf(state);
   const std::int32_t previous = Singleton<OrvanCore>::getInstance()->threadCount;
   resizePool(workers);
   for (auto _ : state) {
@@ -81,9 +87,36 @@ void BM_Clear(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 
+/// Clears `range(0)` entities that the benchmark owns with `range(1)` workers:
+/// the walk over the table and one write per entity.
+void BM_ClearOwned(benchmark::State& state) {
+  const std::int64_t count = state.range(0);
+  const std::int32_t workers = workersOf(state);
+  const std::int32_t previous = Singleton<OrvanCore>::getInstance()->threadCount;
+  resizePool(workers);
+  std::vector<Slot> slots(static_cast<std::size_t>(count));
+  for (auto _ : state) {
+    state.PauseTiming();
+    DataBase dataBase;
+    for (Slot& slot : slots) dataBase.add(&slot);
+    state.ResumeTiming();
+    dataBase.clear();
+  }
+  resizePool(previous);
+  state.counters["workers"] = workers;
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
 BENCHMARK(BM_Add)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lookup)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Clear)
+BENCHMARK(BM_ClearDeleting)
+    ->Args({1000000, 0})
+    ->Args({1000000, -1})
+    ->Args({10000000, 0})
+    ->Args({10000000, -1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ClearOwned)
     ->Args({1000000, 0})
     ->Args({1000000, -1})
     ->Args({10000000, 0})
