@@ -2,6 +2,7 @@
 #pragma once
 
 #include <orvan/core/OrvanCore.h>
+#include <orvan/core/SingletonManager.h>
 #include <orvan/thread/Parallel.h>
 #include <orvan/thread/ProgressManager.h>
 #include <orvan/thread/Semaphore.h>
@@ -60,7 +61,8 @@ inline Core::Parallel::CallBack* job(std::function<void()> work) {
 }
 
 /// Installs a ProgressConsole on the core module, starts every test with a
-/// fresh progress manager and puts the pool's size back at the end.
+/// fresh progress manager, and at the end puts the pool's size back and
+/// destroys the singletons.
 class ParallelFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -70,8 +72,8 @@ class ParallelFixture : public ::testing::Test {
   }
   void TearDown() override {
     pool()->setSize(savedSize);
-    Core::Singleton<Core::ProgressManager>::destroyInstance();
-    core()->setConsole(nullptr);
+    // The core module, the progress manager and every other singleton.
+    Core::Singleton<Core::SingletonManager>::destroyInstance();
   }
 
   static Core::OrvanCore* core() { return Core::Singleton<Core::OrvanCore>::getInstance(); }

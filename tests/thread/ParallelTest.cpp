@@ -1,6 +1,7 @@
 #include <orvan/thread/Parallel.h>
 
 #include <orvan/core/OrvanCore.h>
+#include <orvan/core/SingletonManager.h>
 #include <orvan/diagnostics/Exception.h>
 #include <orvan/diagnostics/Log.h>
 #include <orvan/thread/ParallelProgress.h>
@@ -379,7 +380,9 @@ TEST_F(ParallelTest, AJobSeesItsParallelsProgressOnTopOfItsStack) {
   Singleton<OrvanCore>::getInstance()->threadCount = 3;
   const bool sized = Parallel::Pool::instance()->getSize() == 3;
   Singleton<OrvanCore>::getInstance()->threadCount = 5;  // read only at creation
-  std::exit(sized && Parallel::Pool::instance()->getSize() == 3 ? 7 : 1);
+  const bool kept = Parallel::Pool::instance()->getSize() == 3;
+  Singleton<SingletonManager>::destroyInstance();  // leaves nothing to the leak checker
+  std::exit(sized && kept ? 7 : 1);
 }
 
 /// Exits with 7 while a worker runs a job that never ends.
@@ -392,6 +395,7 @@ TEST_F(ParallelTest, AJobSeesItsParallelsProgressOnTopOfItsStack) {
     never.wait();
   }));
   started.wait();
+  Singleton<SingletonManager>::destroyInstance();
   std::exit(7);
 }
 
@@ -400,7 +404,10 @@ void exitFromInsideAJob() {
   Parallel::Pool::instance()->setSize(2);
   Semaphore never;
   Parallel parallel;
-  parallel.add(job([&] { never.wait(); })).add(job([] { std::exit(7); }));
+  parallel.add(job([&] { never.wait(); })).add(job([] {
+    Singleton<SingletonManager>::destroyInstance();
+    std::exit(7);
+  }));
   never.wait();  // the caller takes no job: both run on workers
 }
 
