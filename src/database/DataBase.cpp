@@ -7,6 +7,7 @@
 #include "thread/ForcedUnwind.h"
 
 #include <exception>
+#include <vector>
 
 namespace Orvan {
 namespace Core {
@@ -55,10 +56,13 @@ DataBase::DataBase() {}
 DataBase::~DataBase() { clear(); }
 
 void DataBase::clear() {
-  {
+  const std::vector<IndexRange> ranges =
+      destroyRanges(provider.getLastIndex(), Portable::getCPUCoreCount());
+  // An empty database reaches no job pool: cleared while the core module is
+  // destroyed, it must not make the pool (and so the core module) again.
+  if (!ranges.empty()) {
     Parallel parallel;
-    for (const IndexRange& range :
-         destroyRanges(provider.getLastIndex(), Portable::getCPUCoreCount()))
+    for (const IndexRange& range : ranges)
       parallel.add(new EntityDestroyer(&provider, range.from, range.to));
   }  // waits for every destroyer
   provider.reset();

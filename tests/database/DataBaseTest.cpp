@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -114,6 +115,21 @@ TEST_F(DataBaseTest, ClearEndsEveryStoredEntityOnceAndStartsAgainFromIndexOne) {
   EXPECT_EQ(dataBase.get(1), nullptr);
   EXPECT_EQ(dataBase.add(probes[0].get()), 1);
   dataBase.remove(1);
+}
+
+TEST_F(DataBaseTest, AnEmptyDataBaseIsClearedWithoutReachingTheJobPool) {
+  // In a fresh process, where neither the pool nor the core module exists
+  // yet: an empty database cleared while the core module goes must not build
+  // the pool, which would make a core module again.
+  EXPECT_EXIT(
+      {
+        {
+          DataBase dataBase;
+          dataBase.clear();
+        }
+        std::exit(Singleton<SingletonManager>::getInstance()->getRegisteredCount() == 0 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(DataBaseTest, ClearWithThreadCountZeroEndsEveryEntityOnTheClearingThread) {
