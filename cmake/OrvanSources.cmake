@@ -17,6 +17,11 @@ set(ORVAN_DIAGNOSTICS_SOURCES
 
 set(ORVAN_THREAD_SOURCES
   src/thread/Mutex.cpp
+  src/thread/Parallel.cpp
+  src/thread/ParallelPool.cpp
+  src/thread/ParallelProgress.cpp
+  src/thread/ProgressManager.cpp
+  src/thread/ProgressStack.cpp
   src/thread/Semaphore.cpp
   src/thread/Thread.cpp
   src/thread/ThreadLock.cpp
@@ -33,7 +38,14 @@ set(ORVAN_IO_SOURCES
 )
 
 set(ORVAN_TEMPLATE_SOURCES
+  src/template/Emitter.cpp
   src/template/Serializer.cpp
+)
+
+set(ORVAN_DATABASE_SOURCES
+  src/database/DataBase.cpp
+  src/database/DestroyRanges.cpp
+  src/database/Entity.cpp
 )
 
 set(ORVAN_PROPERTIES_SOURCES
@@ -133,6 +145,7 @@ set(ORVAN_SOURCES
   ${ORVAN_IO_SOURCES}
   ${ORVAN_TEXT_SOURCES}
   ${ORVAN_TEMPLATE_SOURCES}
+  ${ORVAN_DATABASE_SOURCES}
   ${ORVAN_TYPES_SOURCES}
   ${ORVAN_PROPERTIES_SOURCES}
   ${ORVAN_WIDEXML_SOURCES}

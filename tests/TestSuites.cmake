@@ -96,6 +96,7 @@ orvan_add_test_suite(orvan_IO_memory_tests
 )
 
 orvan_add_test_suite(orvan_template_tests
+  template/EmitterTest.cpp
   template/SerializerTest.cpp
 )
 
@@ -141,4 +142,15 @@ endforeach()
 
 orvan_add_test_suite(orvan_network_tests
   network/SocketTest.cpp
+)
+
+orvan_add_test_suite(orvan_database_tests
+  database/DataBaseTest.cpp
+  database/DestroyRangesTest.cpp
+  database/IndexProviderTest.cpp
+)
+
+orvan_add_test_suite(orvan_parallel_tests
+  thread/ParallelTest.cpp
+  thread/ProgressTest.cpp
 )

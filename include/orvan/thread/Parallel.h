@@ -1,0 +1,228 @@
+// Parallel work: callbacks run on a process-wide pool of worker threads.
+//
+//   class Square : public Parallel::CallBack {
+//    public:
+//     explicit Square(double& value_) : value(value_) {}
+//     void call() override { value *= value; }
+//    private:
+//     double& value;
+//   };
+//
+//   Parallel parallel;
+//   for (double& value : values) parallel.add(new Square(value));
+//   parallel.wait();  // or let `parallel` go out of scope
+//
+// A callback handed to `add` becomes a Parallel::Job that the Parallel owns,
+// queued on the one Parallel::Pool of the process. Workers take the most
+// recently queued job first; a thread that waits for a Parallel runs that
+// Parallel's own jobs that no worker has started yet, oldest first, so it is
+// never idle while its work is still queued. An exception that escapes a
+// callback is logged and the job counts as finished.
+//
+// Ownership: the job owns its callback and deletes it with itself. With
+// `autoDelete` a job is deleted as soon as it has run; otherwise the Parallel
+// deletes its jobs when it is destroyed, after it has waited for them.
+//
+// Threads: `add` and `wait` may be called from any thread, also from inside a
+// job of the same Parallel (a job may add more work to its own Parallel).
+// The settings (`setProgress`, `setAutoDelete`, `setProgressEnabled`) are made
+// before the jobs that they concern are added. A Parallel must not be
+// destroyed while another thread still adds to it or waits for it.
+#pragma once
+
+#include <orvan/Export.h>
+#include <orvan/template/DoubleLinkedListElement.h>
+#include <orvan/thread/Mutex.h>
+#include <orvan/thread/Semaphore.h>
+#include <orvan/thread/Thread.h>
+#include <orvan/thread/ThreadSafe.h>
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <string>
+#include <vector>
+
+namespace Orvan {
+namespace Core {
+
+class ParallelProgress;
+
+class ORVAN_API Parallel : public ThreadSafe {
+ public:
+  class Pool;
+
+  /// A piece of work. Created with `new` and handed to `add`, which makes it
+  /// owned by its job.
+  class ORVAN_API CallBack {
+   public:
+    /// Does the work, on a worker or on a thread that waits for the Parallel.
+    virtual void call() = 0;
+    virtual ~CallBack();
+  };
+
+  /// One callback of one Parallel on its way through the pool. Queued jobs are
+  /// linked through `previous` and `next`, newest first.
+  class ORVAN_API Job : public DoubleLinkedListElement<Job> {
+   public:
+    /// A job of `owner` that owns `callback`; not yet listed or queued.
+    Job(Parallel* owner, CallBack* callback, bool autoDelete);
+    /// Deletes the callback. An auto-deleted job also clears its entry in its
+    /// owner's job list.
+    ~Job() override;
+
+    /// Runs the callback on the calling thread, catching and logging whatever
+    /// it throws, then completes the job: deletes it if `autoDelete` is set,
+    /// steps the owner's progress if enabled and tells the owner that one more
+    /// job has finished. The job must not be touched after this call.
+    void run();
+
+   private:
+    friend class Parallel;
+    friend class Pool;
+
+    /// Set once a worker or a waiting thread has taken the job; guarded by
+    /// the pool's mutex.
+    bool started;
+    Parallel* owner;
+    CallBack* callback;
+    bool autoDelete;
+    /// The job's entry in the owner's `jobs` (its end while it has none);
+    /// guarded by the owner's `jobsMutex`.
+    std::list<Job*>::iterator position;
+  };
+
+  class Thread;
+
+  /// The process-wide queue of jobs and its workers.
+  ///
+  /// Built on first use with as many workers as the core module's
+  /// `threadCount` holds then. It is never destroyed: at process exit the
+  /// system ends its workers wherever they are, so exit neither waits for a
+  /// job that still runs nor lets a worker meet a destroyed pool (also when
+  /// `exit` is called from inside a job).
+  class ORVAN_API Pool : public ThreadSafe {
+   public:
+    /// The pool, built on first use by any thread. Throws the ExceptionSystem
+    /// of a worker that could not be started (and keeps no pool then).
+    static Pool* instance();
+
+    /// Queues a job in front of the newest one and makes one more unit of
+    /// `available` for it.
+    void push(Job* job);
+
+    /// Withdraws a queued job that no one has started, consuming its unit of
+    /// `available`, and answers true; answers false if it has been started.
+    bool take(Job* job);
+
+    /// Replaces all workers by `count` new ones (none for 0 or less): the old
+    /// workers are stopped and joined first. Throws ExceptionCore "%s must be
+    /// restarted to apply this change\n" with the product name, changing
+    /// nothing, while jobs are queued. Two calls at once run one after the
+    /// other. Must not be called from inside a job, and no job may be added
+    /// while it runs.
+    void setSize(std::int32_t count);
+
+    /// The number of workers.
+    std::int32_t getSize() const;
+
+    /// The workers' thread names, in creation order.
+    std::vector<std::string> getWorkerNames() const;
+
+   private:
+    friend class Parallel::Thread;
+
+    Pool();
+    /// Never called on the process's pool (see above); stops its workers.
+    ~Pool() override;
+
+    /// Starts workers numbered from 0 while the number is below `count`.
+    /// Called with `sizeMutex` held.
+    void startWorkers(std::int32_t count);
+    /// Sends one stop request per worker, then joins and deletes each one.
+    /// Called with `sizeMutex` held.
+    void stopWorkers();
+    /// Unlinks a queued job and marks it started. Called with `mutex` held.
+    void unlink(Job* job);
+    /// For the workers: waits for a unit of `available` and answers the
+    /// newest queued job, unlinked and started, or null for a stop request.
+    Job* next();
+
+    /// Queued jobs plus pending stop requests.
+    Semaphore available;
+    /// The workers in creation order; guarded by `sizeMutex`.
+    std::vector<Parallel::Thread*> threads;
+    /// The newest queued job, null when none is queued; guarded by `mutex`.
+    Job* head;
+    /// Serialises setSize calls, which must not hold `mutex` while they join
+    /// workers (the workers need it to stop).
+    mutable Mutex sizeMutex;
+  };
+
+  /// A worker of the pool, named "Parallel::Pool thread #" and its number.
+  class ORVAN_API Thread : public Core::Thread {
+   public:
+    /// Worker number `number` (0-based) of `pool`; started by the pool.
+    Thread(Pool& pool, std::int32_t number);
+    /// Joins the thread.
+    ~Thread() override;
+
+    std::int32_t getNumber() const { return number; }
+
+   protected:
+    /// Runs jobs until it meets a stop request while no job is queued.
+    void run() override;
+
+   private:
+    Pool& pool;
+    std::int32_t number;
+  };
+
+  /// Empty: no progress, `autoDelete` and `progressEnabled` off.
+  Parallel();
+  /// Waits for every job, then deletes the jobs that remain in the list (with
+  /// their callbacks), then the progress object.
+  ~Parallel() override;
+
+  /// Queues `callback` (not null) as a new job and answers this Parallel, so
+  /// that calls chain.
+  Parallel& add(CallBack* callback);
+
+  /// Returns when every job added so far has finished. While it waits the
+  /// calling thread runs this Parallel's jobs that no worker has started,
+  /// oldest first.
+  void wait();
+
+  /// Attaches a progress object, which the Parallel owns from now on (the
+  /// previous one is deleted); null detaches. Jobs push it on their thread's
+  /// progress stack, so that progress objects made inside them nest below it.
+  /// Set it before adding jobs, or while none of this Parallel's jobs runs.
+  void setProgress(ParallelProgress* progress);
+  ParallelProgress* getProgress() const { return progress.load(std::memory_order_acquire); }
+
+  /// Whether jobs added from now on are deleted as soon as they have run.
+  void setAutoDelete(bool enabled) { autoDelete.store(enabled, std::memory_order_relaxed); }
+  bool getAutoDelete() const { return autoDelete.load(std::memory_order_relaxed); }
+
+  /// Whether each finished job steps the progress object by 1.
+  void setProgressEnabled(bool enabled) {
+    progressEnabled.store(enabled, std::memory_order_relaxed);
+  }
+  bool isProgressEnabled() const { return progressEnabled.load(std::memory_order_relaxed); }
+
+ private:
+  /// Posted once per job added.
+  Semaphore added;
+  /// Posted once per job finished.
+  Semaphore done;
+  std::atomic<ParallelProgress*> progress;
+  std::atomic<bool> autoDelete;
+  /// Guards `jobs` and its entries.
+  Mutex jobsMutex;
+  /// Every job in order of submission; an entry is null once its job is deleted.
+  std::list<Job*> jobs;
+  std::atomic<bool> progressEnabled;
+};
+
+}  // namespace Core
+}  // namespace Orvan

@@ -1,0 +1,55 @@
+// The progress manager: shows the root progress object on the console.
+//
+// The manager holds one root ParallelProgress (not owned), turns its fraction
+// into a whole percentage and hands it to the console in use whenever it
+// changes; a negative percentage clears the bar. It is a singleton, created on
+// first use (the first step of any progress object) and destroyed with the
+// other singletons. Every operation may be called from any thread.
+#pragma once
+
+#include <orvan/Export.h>
+#include <orvan/core/Singleton.h>
+#include <orvan/thread/ThreadSafe.h>
+
+#include <cstdint>
+
+namespace Orvan {
+namespace Core {
+
+class ParallelProgress;
+
+class ORVAN_API ProgressManager : public Singleton<ProgressManager>, public ThreadSafe {
+ public:
+  ~ProgressManager() override;
+
+  /// Recomputes the percentage of the root (0 without one): the fraction times
+  /// 100, truncated, at most 100, and -1 for a fraction that is not a finite
+  /// number. Tells the console only when it differs from the last one told.
+  void update();
+
+  /// Shows `root` from the next update on. Null clears the bar at once (the
+  /// console is told -1) and resets the last percentage, so that the next
+  /// update reaches the console again.
+  void setRoot(ParallelProgress* root);
+  ParallelProgress* getRoot() const;
+
+  /// The percentage last handed to the console, -1 before the first.
+  std::int32_t getLastPercent() const;
+
+ private:
+  friend class Singleton<ProgressManager>;
+  friend class ParallelProgress;
+
+  ProgressManager();
+
+  /// setRoot(nullptr) if `progress` is the root; called by its destructor.
+  void releaseRoot(ParallelProgress* progress);
+  /// Clears the bar and forgets the last percentage. Called with `mutex` held.
+  void clear();
+
+  ParallelProgress* root;
+  std::int32_t lastPercent;
+};
+
+}  // namespace Core
+}  // namespace Orvan

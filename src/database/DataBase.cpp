@@ -1,0 +1,72 @@
+#include <orvan/database/DataBase.h>
+
+#include <orvan/thread/Parallel.h>
+#include <orvan/utils/Process.h>
+
+#include "database/DestroyRanges.h"
+#include "thread/ForcedUnwind.h"
+
+#include <exception>
+#include <vector>
+
+namespace Orvan {
+namespace Core {
+
+namespace {
+
+using EntityProvider = IndexProvider<Entity*, 0>;
+
+/// Ends the entities of one range of indices during a clear. Reads the table
+/// without its lock: nothing else uses the database while it is cleared.
+class EntityDestroyer : public Parallel::CallBack {
+ public:
+  EntityDestroyer(const EntityProvider* provider, std::int32_t from, std::int32_t to)
+      : provider(provider), from(from), to(to) {}
+
+  void call() override {
+    // An entity that throws must not keep the rest of the range alive: the
+    // table is freed after the clear and they could never be reached again.
+    // The first exception is passed on once the range is done, so that the job
+    // reports it.
+    std::exception_ptr failure;
+    const IndexHash<Entity*, 0>& hash = provider->getHash();
+    for (std::int64_t i = from; i <= to; ++i) {
+      Entity* entity = hash.peek(static_cast<std::int32_t>(i));
+      if (!entity) continue;
+      try {
+        entity->destroyEntity(0);
+      } catch (...) {
+        ORVAN_RETHROW_FORCED_UNWIND();
+        if (!failure) failure = std::current_exception();
+      }
+    }
+    if (failure) std::rethrow_exception(failure);
+  }
+
+ private:
+  const EntityProvider* provider;
+  std::int32_t from;
+  std::int32_t to;
+};
+
+}  // namespace
+
+DataBase::DataBase() {}
+
+DataBase::~DataBase() { clear(); }
+
+void DataBase::clear() {
+  const std::vector<IndexRange> ranges =
+      destroyRanges(provider.getLastIndex(), Portable::getCPUCoreCount());
+  // An empty database reaches no job pool: cleared while the core module is
+  // destroyed, it must not make the pool (and so the core module) again.
+  if (!ranges.empty()) {
+    Parallel parallel;
+    for (const IndexRange& range : ranges)
+      parallel.add(new EntityDestroyer(&provider, range.from, range.to));
+  }  // waits for every destroyer
+  provider.reset();
+}
+
+}  // namespace Core
+}  // namespace Orvan
