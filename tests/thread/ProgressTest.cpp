@@ -137,6 +137,38 @@ TEST_F(ProgressTest, DestroyingTheRootClearsIt) {
   manager()->setRoot(nullptr);
 }
 
+TEST_F(ProgressTest, ANestedObjectsShareStaysWithItsParentUntilTheNextStep) {
+  pool()->setSize(0);
+  auto* parent = new ParallelProgress(4);
+  manager()->setRoot(parent);
+  parent->step(1);
+  double attached = 0.0, detached = 0.0;
+  int percentAttached = 0;
+  {
+    Parallel parallel;
+    parallel.setProgress(parent);
+    parallel.setProgressEnabled(true);
+    parallel.add(job([&] {
+      ParallelProgress partial(25);
+      auto* finished = new ParallelProgress(25);
+      partial.step(8);
+      finished->step(25);
+      // 1 + 8/25 + 1 of 4 steps: a sum whose floating-point rounding depends
+      // on the order of its terms.
+      attached = parent->getProgress();
+      percentAttached = manager()->getLastPercent();
+      delete finished;
+      detached = parent->getProgress();
+    }));
+    parallel.wait();
+    EXPECT_EQ(detached, attached);
+    // The job's step replaced the finished object's share: 2 + 8/25 of 4.
+    EXPECT_GE(parent->getProgress(), attached);
+    EXPECT_GE(manager()->getLastPercent(), percentAttached);
+    EXPECT_NEAR(parent->getProgress(), 0.58, 1e-6);
+  }
+}
+
 TEST_F(ProgressTest, NestedParallelWorkMovesOneBarFromZeroToHundred) {
   pool()->setSize(4);
   constexpr int outerJobs = 4;
@@ -162,7 +194,8 @@ TEST_F(ProgressTest, NestedParallelWorkMovesOneBarFromZeroToHundred) {
   ASSERT_GE(percents.size(), 2u);
   EXPECT_EQ(percents.back(), -1) << "the bar was not cleared";
   EXPECT_EQ(percents[percents.size() - 2], 100);
-  EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end() - 1)) << "the bar moved back";
+  EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end() - 1))
+      << "the bar moved back: " << testing::PrintToString(percents);
   // The nested steps show between the outer ones.
   const std::set<int> distinct(percents.begin(), percents.end() - 1);
   EXPECT_TRUE(std::any_of(distinct.begin(), distinct.end(), [](int p) { return p % 25 != 0; }));

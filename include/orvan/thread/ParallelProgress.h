@@ -78,9 +78,9 @@ class ORVAN_API ParallelProgress {
   ParallelProgress* const parent;
   /// Objects attached to this one, in order of attachment.
   std::vector<ParallelProgress*> children;
-  /// Shares (in steps) left by attached objects that are gone, used up by the
-  /// next steps.
-  double detachedShare;
+  /// Shares left by attached objects that are gone, used up by the next steps;
+  /// in units of a step (see the source), so that sums are exact.
+  std::int64_t detachedShare;
   /// Whether the manager shows this object; written under the manager's lock.
   std::atomic<bool> isRoot;
 };
