@@ -40,6 +40,7 @@ orvan_add_test_suite(orvan_text_tests
 )
 
 orvan_add_test_suite(orvan_core_tests
+  core/CoreSettingsTest.cpp
   core/ModuleTest.cpp
   core/OrvanCoreTest.cpp
   core/SingletonTest.cpp

@@ -9,6 +9,11 @@
 #include <orvan/core/SingletonInterface.h>
 #include <orvan/core/SingletonManager.h>
 
+#include <orvan/database/DataBase.h>
+#include <orvan/database/Entity.h>
+#include <orvan/database/IndexHash.h>
+#include <orvan/database/IndexProvider.h>
+
 #include <orvan/diagnostics/Console.h>
 #include <orvan/diagnostics/Exception.h>
 #include <orvan/diagnostics/Log.h>
@@ -34,6 +39,7 @@
 #include <orvan/properties/VirtualProperty.h>
 
 #include <orvan/template/DoubleLinkedListElement.h>
+#include <orvan/template/Emitter.h>
 #include <orvan/template/Serializer.h>
 #include <orvan/template/TreeElement.h>
 #include <orvan/template/TreeElementChild.h>
@@ -45,6 +51,10 @@
 #include <orvan/text/XmlEscape.h>
 
 #include <orvan/thread/Mutex.h>
+#include <orvan/thread/Parallel.h>
+#include <orvan/thread/ParallelProgress.h>
+#include <orvan/thread/ProgressManager.h>
+#include <orvan/thread/ProgressStack.h>
 #include <orvan/thread/Semaphore.h>
 #include <orvan/thread/Thread.h>
 #include <orvan/thread/ThreadLocalValue.h>

@@ -5,6 +5,7 @@
 #include <orvan/diagnostics/Log.h>
 #include <orvan/network/socket/Sockets.h>
 #include <orvan/text/StringUtils.h>
+#include <orvan/thread/Parallel.h>
 #include <orvan/utils/Filesystem.h>
 #include <orvan/utils/Paths.h>
 #include <orvan/utils/Process.h>
@@ -36,9 +37,7 @@ XmlApiState& xmlApiState() {
 }  // namespace
 
 OrvanCore::OrvanCore()
-    : threadCount(static_cast<std::int32_t>(Portable::getCPUCoreCount())),
-      enableDebugLog(false),
-      consoleLevelMask(0x07),
+    : consoleLevelMask(0x07),
       sessionLogLevelMask(0x4F),
       console(&ownConsole),
       initialized(false),
@@ -54,8 +53,24 @@ std::string OrvanCore::getName() const { return "Core"; }
 void OrvanCore::onCreate() { registerModule(this); }
 
 void OrvanCore::onDestroy() {
+  // Destroyers and receivers may log: they run while the console and the
+  // session log are still there, and while this is still the instance.
+  dataBase.clear();
+  detachAll();
   terminateXmlAPI();
   unregisterModule(this);
+}
+
+void OrvanCore::onPropertyChanged(const std::string& name) {
+  constexpr std::uint32_t debugBit = 1u << DBGCUST;
+  if (name == ThreadCount_Name_) {
+    Parallel::Pool::instance()->setSize(threadCount);
+  } else if (name == EnableDebugLog_Name_) {
+    if (enableDebugLog)
+      sessionLogLevelMask |= debugBit;
+    else
+      sessionLogLevelMask &= ~debugBit;
+  }
 }
 
 void OrvanCore::registerModule(Module* module) {

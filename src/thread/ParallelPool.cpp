@@ -20,7 +20,7 @@ Parallel::Pool* Parallel::Pool::instance() {
   // Never destroyed (see the header). A failed build throws and leaves the
   // static uninitialised, so the next call tries again.
   static Pool* const pool = [] {
-    const std::int32_t count = Singleton<OrvanCore>::getInstance()->threadCount.load();
+    const std::int32_t count = Singleton<OrvanCore>::getInstance()->threadCount;
     auto* built = new Pool();
     try {
       ThreadLock resizing(built->sizeMutex);

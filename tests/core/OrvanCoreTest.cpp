@@ -46,8 +46,8 @@ TEST_F(OrvanCoreTest, ConstructionSetsTheDefaults) {
   EXPECT_EQ(core()->getVersion(-1), "");
   EXPECT_EQ(core()->consoleLevelMask.load(), 0x47u);
   EXPECT_EQ(core()->sessionLogLevelMask.load(), 0x4Fu);
-  EXPECT_EQ(core()->threadCount.load(), static_cast<int>(Portable::getCPUCoreCount()));
-  EXPECT_FALSE(core()->enableDebugLog.load());
+  EXPECT_EQ(core()->threadCount, static_cast<int>(Portable::getCPUCoreCount()));
+  EXPECT_FALSE(core()->enableDebugLog);
   EXPECT_EQ(core()->sessionLog.load(), nullptr);
 }
 

@@ -10,9 +10,14 @@
 // the library's other services; it undoes nothing when it fails.
 //
 // The core module is the module named "Core" and keeps the registry of live
-// modules. It also holds what the other services share: the two log-level
-// masks, the session log and the settings. Those fields are read from any
-// thread without a lock, so the ones that change after construction are atomic.
+// modules; it is an emitter to which receivers can attach. It also holds what
+// the other services share: the two log-level masks, the session log, the
+// console in use, the entity database and the two settings "ThreadCount" (the
+// job pool's worker count) and "EnableDebugLog" (the session log records
+// DBGCUST). The masks, the console and the session log are read from any thread
+// without a lock and are atomic; the settings are property values, written
+// through the property framework by the host, which serialises its writes, and
+// applied by onPropertyChanged.
 // The session's folders and its log stay on disk when the core module is
 // destroyed; the log file stays open until the process ends.
 #pragma once
@@ -20,8 +25,12 @@
 #include <orvan/Export.h>
 #include <orvan/core/Module.h>
 #include <orvan/core/Singleton.h>
+#include <orvan/database/DataBase.h>
 #include <orvan/diagnostics/Console.h>
+#include <orvan/properties/PropertyDeclaration.h>
+#include <orvan/template/Emitter.h>
 #include <orvan/thread/Mutex.h>
+#include <orvan/utils/Process.h>
 
 #include <atomic>
 #include <cstdint>
@@ -33,7 +42,7 @@ namespace Core {
 
 class RegularFile;
 
-class ORVAN_API OrvanCore : public Singleton<OrvanCore>, public Module {
+class ORVAN_API OrvanCore : public Singleton<OrvanCore>, public Module, public Emitter {
  public:
   ~OrvanCore() override;
 
@@ -90,16 +99,29 @@ class ORVAN_API OrvanCore : public Singleton<OrvanCore>, public Module {
   /// Starts minus stops of the XML layer so far.
   static int getXmlApiStartCount();
 
-  /// Number of worker threads of the job pool (setting "ThreadCount").
-  std::atomic<std::int32_t> threadCount;
-  /// Whether the session log records the custom debug level ("EnableDebugLog").
-  std::atomic<bool> enableDebugLog;
+  ORVAN_PROPERTIES_BEGIN()
+  /// Number of worker threads of the job pool; a change rebuilds the workers.
+  ORVAN_PROPERTY_EX(Integer, ThreadCount, threadCount,
+                    static_cast<std::int32_t>(Portable::getCPUCoreCount()),
+                    PropertyFixedValues().withFlagA())
+  /// Whether the session log records the custom debug level DBGCUST.
+  ORVAN_PROPERTY_EX(Boolean, EnableDebugLog, enableDebugLog, false,
+                    PropertyFixedValues().withFlagA())
+  ORVAN_PROPERTIES_END()
+
+  /// Applies a changed setting: "ThreadCount" resizes the job pool (and throws
+  /// its ExceptionCore when jobs are queued), "EnableDebugLog" adds or removes
+  /// DBGCUST in the session-log mask. Other names change nothing.
+  void onPropertyChanged(const std::string& name) override;
+
   /// The live modules; guarded by moduleRegistryMutex, because two host
   /// modules created on two threads hold two different class locks.
   std::set<Module*> moduleRegistry;
   mutable Mutex moduleRegistryMutex;
   /// Path of the session's temporary folder, forward slashes.
   std::string temporaryDirectory;
+  /// The entity database; cleared when the core module is destroyed.
+  DataBase dataBase;
   /// Log levels shown on the console: bit n stands for level n.
   std::atomic<std::uint32_t> consoleLevelMask;
   /// Log levels written to the session log.
@@ -119,7 +141,9 @@ class ORVAN_API OrvanCore : public Singleton<OrvanCore>, public Module {
  protected:
   /// Lists the core module's own Module part.
   void onCreate() override;
-  /// Stops the XML layer that `initialize` started and unlists the core module.
+  /// Clears the entity database and detaches every receiver while every member
+  /// (the console among them) still stands, stops the XML layer that
+  /// `initialize` started and unlists the core module.
   void onDestroy() override;
 
  private:
