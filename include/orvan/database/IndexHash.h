@@ -26,8 +26,10 @@
 namespace Orvan {
 namespace Core {
 
+// A header-only template: each module that uses it instantiates it, so it
+// carries no export mark (a DLL import mark would refuse users' own types).
 template <typename T, int Space>
-class ORVAN_API IndexHash : public ThreadSafe {
+class IndexHash : public ThreadSafe {
  public:
   /// Slots per block.
   static constexpr int blockSize = 256;

@@ -27,8 +27,10 @@
 namespace Orvan {
 namespace Core {
 
+// A header-only template: each module that uses it instantiates it, so it
+// carries no export mark (a DLL import mark would refuse users' own types).
 template <typename T, int Space>
-class ORVAN_API IndexProvider : public ThreadSafe {
+class IndexProvider : public ThreadSafe {
  public:
   IndexProvider() : lastIndex(0), providerFlag(true) {}
   ~IndexProvider() override {}
