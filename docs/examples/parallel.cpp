@@ -1,0 +1,62 @@
+#include <orvan/Orvan.h>
+
+#include <atomic>
+#include <cstdio>
+#include <vector>
+
+using namespace Orvan::Core;
+
+/// Sums a range of numbers; a range longer than 1000 is split into ranges
+/// that run in parallel again, with a progress object that counts as a share
+/// of this job's own step.
+struct Sum : Parallel::CallBack {
+  Sum(int first, int count, std::atomic<long long>& total)
+      : first(first), count(count), total(total) {}
+  void call() override {
+    if (count > 1000) {
+      Parallel parts;
+      parts.setProgress(new ParallelProgress(count / 1000));
+      parts.setProgressEnabled(true);
+      for (int i = first; i < first + count; i += 1000) parts.add(new Sum(i, 1000, total));
+      return;  // `parts` waits for its jobs as it goes
+    }
+    long long sum = 0;
+    for (int i = first; i < first + count; ++i) sum += i;
+    total += sum;
+  }
+  int first, count;
+  std::atomic<long long>& total;
+};
+
+int main() {
+  OrvanCore* core = Singleton<OrvanCore>::getInstance();
+  int failures = 0;
+  try {
+    std::vector<PropertyDescriptor> settings;  // ThreadCount: set it, then apply it
+    core->getProperties(settings);
+    for (const PropertyDescriptor& p : settings)
+      if (p.name == "ThreadCount") p.tool->fromString(p.value, "3");
+    core->onPropertyChanged("ThreadCount");
+    if (Parallel::Pool::instance()->getSize() != 3) ++failures;
+
+    std::atomic<long long> total{0};
+    double finished = 0;
+    {
+      Parallel chunks;
+      auto* overall = new ParallelProgress(10);  // owned by `chunks`
+      chunks.setProgress(overall);
+      chunks.setProgressEnabled(true);
+      ProgressManager::getInstance()->setRoot(overall);  // drawn on the console
+      for (int first = 0; first < 200000; first += 20000) chunks.add(new Sum(first, 20000, total));
+      chunks.wait();
+      finished = overall->getProgress();
+    }  // the bar is cleared when `overall` goes
+    std::printf("sum %lld, progress %.2f\n", total.load(), finished);
+    if (total != 200000LL * 199999 / 2 || finished != 1.0) ++failures;
+  } catch (const Orvan::Exception& e) {
+    std::fputs(e.getFullMessage().c_str(), stderr);
+    return 1;
+  }
+  Singleton<SingletonManager>::destroyInstance();
+  return failures == 0 ? 0 : 1;
+}
