@@ -1,6 +1,7 @@
 #include <orvan/utils/Clock.h>
 
 #include "Posix.h"
+#include "utils/ClockBackend.h"
 
 namespace Orvan {
 namespace Core {
@@ -20,18 +21,11 @@ std::int64_t readCounter() {
 
 }  // namespace
 
-void getLocalTime(int& year, int& month, int& day, int* hour, int* minute, int* second,
-                  int* weekday) {
+std::tm backend::localCalendarTime() {
   const time_t now = time(nullptr);
   tm local{};
   localtime_r(&now, &local);
-  year = local.tm_year + 1900;
-  month = local.tm_mon + 1;
-  day = local.tm_mday;
-  if (hour) *hour = local.tm_hour;
-  if (minute) *minute = local.tm_min;
-  if (second) *second = local.tm_sec;
-  if (weekday) *weekday = local.tm_wday;
+  return local;
 }
 
 void Timer::start(Timer& timer) {

@@ -3,23 +3,17 @@
 #include <time.h>
 
 #include "Win32.h"
+#include "utils/ClockBackend.h"
 
 namespace Orvan {
 namespace Core {
 namespace Portable {
 
-void getLocalTime(int& year, int& month, int& day, int* hour, int* minute, int* second,
-                  int* weekday) {
+std::tm backend::localCalendarTime() {
   const __time64_t now = _time64(nullptr);
   tm local{};
   _localtime64_s(&local, &now);
-  year = local.tm_year + 1900;
-  month = local.tm_mon + 1;
-  day = local.tm_mday;
-  if (hour) *hour = local.tm_hour;
-  if (minute) *minute = local.tm_min;
-  if (second) *second = local.tm_sec;
-  if (weekday) *weekday = local.tm_wday;
+  return local;
 }
 
 void Timer::start(Timer& timer) {
