@@ -38,9 +38,11 @@ bool socketConnect(SocketHandle& handle, const std::string& host, std::uint16_t 
   return succeeded;
 }
 
-std::uint32_t socketReceive(SocketHandle& handle, void* buffer, std::uint32_t size) {
-  if (size == 0) return 0;
-  const std::int64_t count = backend::receive(handle, buffer, size, false);
+namespace {
+
+/// The count of a receive: 0 bytes from a readable socket means that the peer
+/// closed the connection, a negative count a failure.
+std::uint32_t receivedCount(std::int64_t count) {
   if (count == 0)
     ORVAN_THROW(ExceptionConnectionClosed, "Connection closed",
                 "Orvan::Core::Portable::socketReceive");
@@ -48,6 +50,13 @@ std::uint32_t socketReceive(SocketHandle& handle, void* buffer, std::uint32_t si
     ORVAN_THROW(ExceptionSystem, "Error while receiving data on socket",
                 "Orvan::Core::Portable::socketReceive");
   return static_cast<std::uint32_t>(count);
+}
+
+}  // namespace
+
+std::uint32_t socketReceive(SocketHandle& handle, void* buffer, std::uint32_t size) {
+  if (size == 0) return 0;
+  return receivedCount(backend::receive(handle, buffer, size, false));
 }
 
 std::uint32_t socketReceive(SocketHandle& handle, void* buffer, std::uint32_t size,
@@ -60,14 +69,7 @@ std::uint32_t socketReceive(SocketHandle& handle, void* buffer, std::uint32_t si
     ORVAN_THROW(ExceptionSystem, "Error while receiving data on socket",
                 "Orvan::Core::Portable::socketReceive");
   if (ready == 0) return 0;
-  const std::int64_t count = backend::receive(handle, buffer, size, true);
-  if (count == 0)
-    ORVAN_THROW(ExceptionConnectionClosed, "Connection closed",
-                "Orvan::Core::Portable::socketReceive");
-  if (count < 0)
-    ORVAN_THROW(ExceptionSystem, "Error while receiving data on socket",
-                "Orvan::Core::Portable::socketReceive");
-  return static_cast<std::uint32_t>(count);
+  return receivedCount(backend::receive(handle, buffer, size, true));
 }
 
 std::uint32_t socketSend(SocketHandle& handle, const void* data, std::uint32_t size) {
