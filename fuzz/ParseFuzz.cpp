@@ -100,7 +100,21 @@ void checkHex(const std::string& text, const std::string& separator, int maximum
   // Exactly `maximum` bytes, so that a write past them is an address error.
   std::unique_ptr<unsigned char[]> buffer(new unsigned char[static_cast<std::size_t>(maximum)]);
   const int stored = Core::hexToBytes(text, buffer.get(), maximum, separator);
-  FUZZ_CHECK(stored >= 0 && stored <= maximum);
+  // The documented decoding, written out: pairs `separator.size()` bytes
+  // apart, digits unchecked, the low 8 bits of 16 * first + second.
+  const auto digit = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+    return static_cast<int>(static_cast<signed char>(c));
+  };
+  int expected = 0;
+  for (std::size_t at = 0; expected < maximum && at + 2 <= text.size();
+       at += separator.size() + 2, ++expected)
+    FUZZ_CHECK(expected < stored &&
+               buffer[static_cast<std::size_t>(expected)] ==
+                   static_cast<unsigned char>(16 * digit(text[at]) + digit(text[at + 1])));
+  FUZZ_CHECK(stored == expected);
 
   // Bytes written as hex read back unchanged.
   const std::string hex = Core::bytesToHex(reinterpret_cast<const unsigned char*>(text.data()),

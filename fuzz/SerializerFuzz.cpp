@@ -3,9 +3,11 @@
 // sequence ends at the first failure, which must be an Orvan exception. Every
 // successful read consumes exactly the bytes of its layout, and writing the
 // values back gives those bytes again (a bool as 0 or 1). A string whose
-// content runs short holds the bytes that were there.
+// content runs short holds the bytes that were there. The property tools read
+// the same layouts and store nothing when the read fails.
 #include <orvan/IO/MemoryStream.h>
 #include <orvan/diagnostics/Exception.h>
+#include <orvan/properties/PropertyTool.h>
 #include <orvan/template/Serializer.h>
 #include <orvan/types/Date.h>
 
@@ -20,6 +22,47 @@
 using Orvan::Core::Date;
 using Orvan::Core::MemoryStream;
 using Orvan::Core::Serializer;
+
+namespace {
+
+/// A typed tool as a declared property would have it; the fuzzer needs no
+/// virtual properties.
+template <typename Base>
+class Tool final : public Base {
+ public:
+  Orvan::Core::VirtualProperty* createVirtualProperty(const void*) const override {
+    return nullptr;
+  }
+};
+
+bool same(const Date& a, const Date& b) {
+  return a.year == b.year && a.month == b.month && a.day == b.day;
+}
+template <typename T>
+bool same(const T& a, const T& b) {
+  return a == b;
+}
+
+/// Reads one value through `tool` into a target that starts as `initial`,
+/// checks that a failed read leaves it so, and writes the selector and the
+/// value back.
+template <typename Base>
+typename Base::ValueType readTool(Serializer& in, Serializer& out, char selector,
+                                  const typename Base::ValueType& initial) {
+  const Tool<Base> tool;
+  typename Base::ValueType value = initial;
+  try {
+    tool.readValue(&value, in);
+  } catch (const Orvan::Exception&) {
+    FUZZ_CHECK(same(value, initial));
+    throw;
+  }
+  out << selector;
+  tool.writeValue(&value, out);
+  return value;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::uint8_t> input(data, data + size);
@@ -36,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool isBool = false;
     try {
       in >> selector;
-      switch (static_cast<unsigned char>(selector) % 6) {
+      switch (static_cast<unsigned char>(selector) % 10) {
         case 0: {
           char value = 0;
           in >> value;
@@ -85,13 +128,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           layout = 4 + value.size();
           break;
         }
-        default: {
+        case 5: {
           Date value(1, 2, 3);
           in >> value;
           out << selector << value;
           layout = 12;
           break;
         }
+        case 6:
+          layout =
+              4 + readTool<Orvan::Core::StringProperty_Tool_>(in, out, selector, "initial").size();
+          break;
+        case 7:
+          readTool<Orvan::Core::IntegerProperty_Tool_>(in, out, selector, -77);
+          layout = 4;
+          break;
+        case 8:
+          readTool<Orvan::Core::BooleanProperty_Tool_>(in, out, selector, true);
+          layout = 1;
+          isBool = true;
+          break;
+        default:
+          readTool<Orvan::Core::DateProperty_Tool_>(in, out, selector, Date(4, 5, 6));
+          layout = 12;
+          break;
       }
     } catch (const Orvan::Exception&) {
       break;
