@@ -20,10 +20,18 @@
 
 namespace {
 
+/// The file of this process, removed when it exits.
+class TemporaryFile {
+ public:
+  TemporaryFile()
+      : path("/tmp/orvan-getline-fuzz-" + std::to_string(static_cast<long>(getpid())) + ".txt") {}
+  ~TemporaryFile() { std::remove(path.c_str()); }
+  const std::string path;
+};
+
 const std::string& temporaryPath() {
-  static const std::string path =
-      "/tmp/orvan-getline-fuzz-" + std::to_string(static_cast<long>(getpid())) + ".txt";
-  return path;
+  static const TemporaryFile file;
+  return file.path;
 }
 
 std::vector<std::string> readLines(const std::string& path, bool trim) {
