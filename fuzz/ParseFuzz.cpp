@@ -25,6 +25,32 @@ namespace Core = Orvan::Core;
 
 namespace {
 
+/// A typed tool as a declared property would have it, for its virtual text
+/// operations; the fuzzer needs no virtual properties.
+template <typename Base>
+class Tool final : public Base {
+ public:
+  Orvan::Core::VirtualProperty* createVirtualProperty(const void*) const override {
+    return nullptr;
+  }
+};
+
+/// fromString and toString of the tool agree with its static parse and format.
+template <typename Base, typename Same>
+void checkTool(const std::string& text, const typename Base::ValueType& initial, Same same) {
+  const Tool<Base> tool;
+  typename Base::ValueType parsed = initial;
+  typename Base::ValueType viaTool = initial;
+  const bool accepted = Base::parse(text, parsed);
+  FUZZ_CHECK(tool.fromString(&viaTool, text) == accepted);
+  FUZZ_CHECK(same(viaTool, parsed));
+  FUZZ_CHECK(tool.toString(&parsed) == Base::format(parsed));
+  typename Base::ValueType back = initial;
+  FUZZ_CHECK(tool.fromString(&back, tool.toString(&parsed)));
+  // The unset date prints as the empty text, which parses as unset again.
+  FUZZ_CHECK(same(back, parsed));
+}
+
 bool sameDate(const Core::Date& a, const Core::Date& b) {
   return a.year == b.year && a.month == b.month && a.day == b.day;
 }
@@ -175,5 +201,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   checkSplit(text, characters);
   checkTrim(text, characters);
   checkTrim(text, " \t\r\n");
+
+  const auto equal = [](const auto& a, const auto& b) { return a == b; };
+  checkTool<Core::StringProperty_Tool_>(text, std::string("initial"), equal);
+  checkTool<Core::IntegerProperty_Tool_>(text, number, equal);
+  checkTool<Core::BooleanProperty_Tool_>(text, (number & 1) != 0, equal);
+  checkTool<Core::DateProperty_Tool_>(text, Core::Date(7, 8, 9), sameDate);
   return 0;
 }
