@@ -1,8 +1,10 @@
 // Feeds arbitrary bytes to the text helpers and checks their invariants:
-// unescapeXml undoes escapeXml, and text that utf8ToWide accepts is exactly the
-// UTF-8 form of the characters it returns.
+// unescapeXml undoes escapeXml and never lengthens a text, and text that utf8ToWide accepts is
+// exactly the UTF-8 form of the characters it returns.
 #include <orvan/text/Utf8.h>
 #include <orvan/text/XmlEscape.h>
+
+#include "FuzzCheck.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,11 +45,13 @@ std::string toUtf8(const std::wstring& wide) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
 
-  if (Orvan::Core::unescapeXml(Orvan::Core::escapeXml(text)) != text) std::abort();
+  FUZZ_CHECK(Orvan::Core::unescapeXml(Orvan::Core::escapeXml(text)) == text);
+  // Every entity it turns back is longer than its character.
+  FUZZ_CHECK(Orvan::Core::unescapeXml(text).size() <= text.size());
 
   try {
     const std::wstring wide = Orvan::Core::utf8ToWide(text);
-    if (toUtf8(wide) != text) std::abort();
+    FUZZ_CHECK(toUtf8(wide) == text);
   } catch (const std::range_error&) {
     // Not UTF-8: rejected, as it must be.
   }
