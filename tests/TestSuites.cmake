@@ -167,3 +167,12 @@ orvan_add_test_suite(orvan_stress_tests
   stress/SingletonStressTest.cpp
   PROPERTIES LABELS stress
 )
+
+# Faults from outside: unwritable session logs and standard output, broken
+# connections, damaged registry files.
+orvan_add_test_suite(orvan_fault_tests
+  faults/ConsoleFaultTest.cpp
+  faults/RegistryFaultTest.cpp
+  faults/SessionLogFaultTest.cpp
+  faults/SocketFaultTest.cpp
+)
