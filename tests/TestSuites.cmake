@@ -155,3 +155,24 @@ orvan_add_test_suite(orvan_parallel_tests
   thread/ParallelTest.cpp
   thread/ProgressTest.cpp
 )
+
+# Stress tests: every size is scaled by ORVAN_STRESS_SCALE (1, the default, =
+# the full sizes). The test presets set a small scale; scripts/test runs the
+# "stress" label again at a larger one in the release and thread-sanitizer
+# builds.
+orvan_add_test_suite(orvan_stress_tests
+  stress/DataBaseStressTest.cpp
+  stress/LogStressTest.cpp
+  stress/ParallelStressTest.cpp
+  stress/SingletonStressTest.cpp
+  PROPERTIES LABELS stress
+)
+
+# Faults from outside: unwritable session logs and standard output, broken
+# connections, damaged registry files.
+orvan_add_test_suite(orvan_fault_tests
+  faults/ConsoleFaultTest.cpp
+  faults/RegistryFaultTest.cpp
+  faults/SessionLogFaultTest.cpp
+  faults/SocketFaultTest.cpp
+)

@@ -2,6 +2,8 @@
 
 #include <orvan/diagnostics/Exception.h>
 
+#include "thread/ForcedUnwind.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -158,7 +160,16 @@ Serializer& Serializer::operator>>(std::string& value) {
     const std::uint32_t piece =
         std::min(static_cast<std::uint32_t>(length - done), stringReadPiece);
     value.resize(done + piece);
-    const std::uint32_t got = read(&value[done], piece);
+    std::uint32_t got = 0;
+    try {
+      got = read(&value[done], piece);
+    } catch (...) {
+      ORVAN_RETHROW_FORCED_UNWIND();
+      // A stream that throws (a closed connection) tells no count: keep only
+      // the pieces read whole, never the zeros of the piece it did not fill.
+      value.resize(done);
+      throw;
+    }
     if (got != piece) {
       value.resize(done + std::min(got, piece));
       ORVAN_THROW(ExceptionCore, "unable to read the string",

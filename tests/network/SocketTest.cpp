@@ -50,8 +50,13 @@ constexpr std::uint32_t longerThanTheTest = 600000000;
 /// within the wait limit, or whose behaviour throws, fails the test.
 class Peer {
  public:
-  explicit Peer(std::function<void(Socket&)> behaviour) : listener(loopback, 0) {
-    thread = std::thread([this, behaviour = std::move(behaviour)] {
+  explicit Peer(std::function<void(Socket&)> behaviour)
+      : Peer(std::move(behaviour), readySignal()) {}
+  /// A peer that starts waiting for its client only once `start` is ready.
+  Peer(std::function<void(Socket&)> behaviour, std::shared_future<void> start)
+      : listener(loopback, 0) {
+    thread = std::thread([this, behaviour = std::move(behaviour), start] {
+      start.wait();
       try {
         std::unique_ptr<Socket> connection = listener.accept(waitLimit);
         if (!connection) {
@@ -70,6 +75,12 @@ class Peer {
   std::uint16_t port() const { return listener.getPort(); }
 
  private:
+  static std::shared_future<void> readySignal() {
+    std::promise<void> ready;
+    ready.set_value();
+    return ready.get_future().share();
+  }
+
   TCPListener listener;
   std::thread thread;
 };
@@ -359,16 +370,24 @@ TEST_F(SocketTest, FailedResetLeavesNothingForTheDestructorToClose_Posix) {
   GTEST_SKIP() << "the undefined-behaviour sanitizer opens a pipe to check the exception's "
                   "type, which the blocked descriptors refuse";
 #endif
-  Peer peer([](Socket& connection) {
-    sendAll(connection, "k");
-    waitForClose(connection);
-  });
+  // The peer waits for its client only after the block: while the process may
+  // open no descriptor, poll refuses to wait on one (EINVAL).
+  std::promise<void> blockLifted;
+  Peer peer(
+      [](Socket& connection) {
+        sendAll(connection, "k");
+        waitForClose(connection);
+      },
+      blockLifted.get_future().share());
   auto failed = std::make_unique<Socket>();
   {
     Orvan::Testing::DescriptorBlock block;
-    ASSERT_TRUE(block.available());
-    EXPECT_THROW(failed->reset(), ExceptionSystem);
+    EXPECT_TRUE(block.available());
+    if (block.available()) {
+      EXPECT_THROW(failed->reset(), ExceptionSystem);
+    }
   }
+  blockLifted.set_value();
   // The socket made now most likely gets the number that `failed` gave up.
   Socket other;
   ASSERT_TRUE(other.connect(loopback, peer.port(), waitLimit));

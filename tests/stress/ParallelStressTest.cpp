@@ -1,0 +1,223 @@
+#include <orvan/core/OrvanCore.h>
+#include <orvan/core/SingletonManager.h>
+#include <orvan/diagnostics/Exception.h>
+#include <orvan/diagnostics/Log.h>
+#include <orvan/properties/PropertyDescriptor.h>
+#include <orvan/properties/PropertyTool.h>
+#include <orvan/thread/Parallel.h>
+#include <orvan/thread/ParallelProgress.h>
+#include <orvan/utils/Process.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "stress/StressScale.h"
+#include "thread/ParallelSupport.h"
+
+namespace {
+
+using namespace Orvan;
+using namespace Orvan::Core;
+using Testing::job;
+using Testing::scaled;
+
+class ParallelStressTest : public Testing::ParallelFixture {
+ protected:
+  /// Sets "ThreadCount" as a host's settings dialog would, and applies it.
+  void setThreadCount(std::int32_t count) {
+    std::vector<PropertyDescriptor> list;
+    core()->getProperties(list);
+    for (const PropertyDescriptor& descriptor : list)
+      if (descriptor.name == "ThreadCount") {
+        ASSERT_TRUE(descriptor.tool->fromString(descriptor.value, std::to_string(count)));
+        core()->onPropertyChanged("ThreadCount");
+        ASSERT_EQ(pool()->getSize(), count);
+        return;
+      }
+    FAIL() << "no ThreadCount setting";
+  }
+};
+
+/// How job `number` fails: every tenth job throws, in turn a library
+/// exception, a standard exception and an int.
+enum class Failure { none, library, standard, other };
+
+Failure failureOf(int number) {
+  if (number % 10 != 0) return Failure::none;
+  switch (number / 10 % 3) {
+    case 0:
+      return Failure::library;
+    case 1:
+      return Failure::standard;
+    default:
+      return Failure::other;
+  }
+}
+
+class CountedJob : public Parallel::CallBack {
+ public:
+  CountedJob(int number_, std::vector<std::atomic<std::uint8_t>>& runs_)
+      : number(number_), runs(runs_) {}
+  void call() override {
+    runs[static_cast<std::size_t>(number)].fetch_add(1, std::memory_order_relaxed);
+    switch (failureOf(number)) {
+      case Failure::none:
+        return;
+      case Failure::library:
+        ORVAN_THROW(ExceptionCore, "job %d failed", "Host::work", number);
+      case Failure::standard:
+        throw std::runtime_error("job " + std::to_string(number) + " failed\n");
+      case Failure::other:
+        throw number;
+    }
+  }
+
+ private:
+  int number;
+  std::vector<std::atomic<std::uint8_t>>& runs;
+};
+
+/// Reads the job number out of "job N failed...".
+int numberIn(const std::string& text) {
+  if (text.compare(0, 4, "job ") != 0) return -1;
+  return std::atoi(text.c_str() + 4);
+}
+
+TEST_F(ParallelStressTest, MillionJobsFromEightHostThreadsRunAndFailOnceEach) {
+  pool()->setSize(static_cast<std::int32_t>(Portable::getCPUCoreCount()));
+  constexpr int hostThreads = 8;
+  const int perThread = scaled(1000000 / hostThreads, 30);
+  const int total = hostThreads * perThread;
+  std::vector<std::atomic<std::uint8_t>> runs(static_cast<std::size_t>(total));
+  std::vector<std::int32_t> progressCounts(hostThreads, -1);
+
+  std::vector<std::thread> hosts;
+  for (int t = 0; t < hostThreads; ++t)
+    hosts.emplace_back([&, t] {
+      Parallel parallel;
+      parallel.setProgress(new ParallelProgress(perThread));
+      parallel.setProgressEnabled(true);
+      parallel.setAutoDelete(t % 2 == 0);  // both ways of freeing the jobs
+      for (int i = 0; i < perThread; ++i) parallel.add(new CountedJob(t * perThread + i, runs));
+      parallel.wait();
+      progressCounts[static_cast<std::size_t>(t)] = parallel.getProgress()->getCount();
+    });
+  for (std::thread& host : hosts) host.join();
+
+  int wrongRuns = 0;
+  for (int number = 0; number < total; ++number)
+    if (runs[static_cast<std::size_t>(number)].load() != 1 && ++wrongRuns <= 10)
+      ADD_FAILURE() << "job " << number << " ran " << int(runs[number].load()) << " times";
+  EXPECT_EQ(wrongRuns, 0);
+  EXPECT_EQ(progressCounts, std::vector<std::int32_t>(hostThreads, perThread));
+
+  // Each failure is one ERR line: the message of an exception, a fixed text
+  // for anything else; a library exception adds two EXC lines of its report.
+  std::vector<int> logged(static_cast<std::size_t>(total), 0);
+  int unnamed = 0;
+  for (const std::string& text : console.textsAt(ERR)) {
+    const int number = numberIn(text);
+    if (number >= 0 && number < total)
+      ++logged[static_cast<std::size_t>(number)];
+    else if (text == "unhandled exception received from a parallel job\n")
+      ++unnamed;
+    else
+      ADD_FAILURE() << "unexpected line: " << text;
+  }
+  int expectedUnnamed = 0, libraryFailures = 0, wrongLogs = 0;
+  for (int number = 0; number < total; ++number) {
+    const Failure failure = failureOf(number);
+    expectedUnnamed += failure == Failure::other;
+    libraryFailures += failure == Failure::library;
+    const int expected = failure == Failure::library || failure == Failure::standard ? 1 : 0;
+    if (logged[static_cast<std::size_t>(number)] != expected && ++wrongLogs <= 10)
+      ADD_FAILURE() << "job " << number << " logged " << logged[number] << " times";
+  }
+  EXPECT_EQ(wrongLogs, 0);
+  EXPECT_EQ(unnamed, expectedUnnamed);
+  EXPECT_EQ(console.textsAt(EXC).size(), static_cast<std::size_t>(2 * libraryFailures));
+}
+
+/// A job at `level` that adds `fanOut` jobs of the next level to a Parallel of
+/// its own and waits for them; the innermost jobs count themselves.
+void nestedWork(int level, int fanOut, std::atomic<int>& leaves) {
+  if (level == 0) {
+    leaves.fetch_add(1, std::memory_order_relaxed);
+    return;
+  }
+  Parallel parallel;
+  parallel.setProgress(new ParallelProgress(fanOut));
+  parallel.setProgressEnabled(true);
+  for (int i = 0; i < fanOut; ++i)
+    parallel.add(job([level, fanOut, &leaves] { nestedWork(level - 1, fanOut, leaves); }));
+  parallel.wait();
+  EXPECT_EQ(parallel.getProgress()->getCount(), fanOut);
+  EXPECT_DOUBLE_EQ(parallel.getProgress()->getProgress(), 1.0);
+}
+
+TEST_F(ParallelStressTest, ThreeLevelsOfNestedParallelsWaitingInsideJobs) {
+  const int fanOut = scaled(40, 3);
+  const int rounds = scaled(10, 2);
+  const std::int32_t cores = static_cast<std::int32_t>(Portable::getCPUCoreCount());
+  for (const std::int32_t count : {0, 1, cores}) {
+    SCOPED_TRACE("ThreadCount " + std::to_string(count));
+    setThreadCount(count);
+    for (int round = 0; round < rounds; ++round) {
+      std::atomic<int> leaves{0};
+      nestedWork(3, fanOut, leaves);
+      ASSERT_EQ(leaves.load(), fanOut * fanOut * fanOut) << "round " << round;
+    }
+  }
+  EXPECT_TRUE(console.textsAt(ERR).empty());
+}
+
+TEST_F(ParallelStressTest, SetSizeBetweenBurstsOfWork) {
+  const int bursts = scaled(200, 10);
+  const int perBurst = scaled(2000, 20);
+  const std::int32_t cores = static_cast<std::int32_t>(Portable::getCPUCoreCount());
+  for (int burst = 0; burst < bursts; ++burst) {
+    const std::int32_t size = burst % (cores + 3);
+    pool()->setSize(size);
+    ASSERT_EQ(pool()->getSize(), size);
+    ASSERT_EQ(pool()->getWorkerNames().size(), static_cast<std::size_t>(size));
+    std::atomic<int> runs{0};
+    {
+      Parallel parallel;
+      parallel.setAutoDelete(burst % 2 == 0);
+      for (int i = 0; i < perBurst; ++i) parallel.add(job([&] { ++runs; }));
+    }
+    ASSERT_EQ(runs.load(), perBurst) << "burst " << burst << " on " << size << " workers";
+  }
+}
+
+/// Exits with 7 after work on a freshly sized pool, leaving its workers idle.
+[[noreturn]] void exitWithIdleWorkers(std::int32_t size, int jobs) {
+  Parallel::Pool::instance()->setSize(size);
+  std::atomic<int> runs{0};
+  {
+    Parallel parallel;
+    for (int i = 0; i < jobs; ++i) parallel.add(job([&] { ++runs; }));
+  }
+  const bool allRan = runs.load() == jobs;
+  Singleton<SingletonManager>::destroyInstance();
+  std::exit(allRan ? 7 : 1);
+}
+
+TEST(ParallelStressExit, ProcessExitsWithIdleWorkers) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::int32_t cores = static_cast<std::int32_t>(Portable::getCPUCoreCount());
+  for (const std::int32_t size : {1, cores, 2 * cores + 1}) {
+    SCOPED_TRACE("workers: " + std::to_string(size));
+    EXPECT_EXIT(exitWithIdleWorkers(size, scaled(10000, 100)), testing::ExitedWithCode(7), "");
+  }
+}
+
+}  // namespace
