@@ -95,6 +95,7 @@ std::int64_t expectedLines() {
 }
 
 void BM_GetLine(benchmark::State& state) {
+  expectedLines();  // the file is made before the clock starts
   std::int64_t lines = 0;
   for (auto _ : state) {
     RegularFile file(linesPath());
@@ -114,6 +115,7 @@ void BM_GetLine(benchmark::State& state) {
 BENCHMARK(BM_GetLine)->Unit(benchmark::kMillisecond);
 
 void BM_StdGetline(benchmark::State& state) {
+  expectedLines();  // the file is made before the clock starts
   std::int64_t lines = 0;
   for (auto _ : state) {
     std::ifstream in(linesPath(), std::ios::binary);
@@ -131,6 +133,7 @@ BENCHMARK(BM_StdGetline)->Unit(benchmark::kMillisecond);
 
 /// fgets into a fixed buffer longer than every line, the length by strlen.
 void BM_Fgets(benchmark::State& state) {
+  expectedLines();  // the file is made before the clock starts
   std::int64_t lines = 0;
   char buffer[4096];
   for (auto _ : state) {
@@ -150,6 +153,7 @@ BENCHMARK(BM_Fgets)->Unit(benchmark::kMillisecond);
 
 /// The floor: reads of 64 KiB and memchr for each line end, no copy.
 void BM_ReadMemchr(benchmark::State& state) {
+  expectedLines();  // the file is made before the clock starts
   std::int64_t lines = 0;
   std::vector<char> buffer(64 * 1024);
   for (auto _ : state) {
@@ -179,6 +183,7 @@ const std::string& escapeInput() {
 }
 
 void BM_EscapeXml(benchmark::State& state) {
+  escapeInput();
   for (auto _ : state) {
     std::string escaped = escapeXml(escapeInput());
     benchmark::DoNotOptimize(escaped.data());
@@ -188,6 +193,7 @@ void BM_EscapeXml(benchmark::State& state) {
 BENCHMARK(BM_EscapeXml)->Unit(benchmark::kMicrosecond);
 
 void BM_EscapeLoop(benchmark::State& state) {
+  escapeInput();
   for (auto _ : state) {
     const std::string& text = escapeInput();
     std::string escaped;
@@ -224,6 +230,7 @@ const std::string& splitInput() {
 const std::string delimiters = " \n";
 
 void BM_Split(benchmark::State& state) {
+  splitInput();
   std::vector<std::string> pieces;
   for (auto _ : state) {
     split(splitInput(), delimiters, pieces);
@@ -234,6 +241,7 @@ void BM_Split(benchmark::State& state) {
 BENCHMARK(BM_Split)->Unit(benchmark::kMicrosecond);
 
 void BM_SplitLoop(benchmark::State& state) {
+  splitInput();
   std::vector<std::string> pieces;
   for (auto _ : state) {
     const std::string& text = splitInput();
@@ -277,6 +285,7 @@ std::int64_t numberBytes() {
 }
 
 void BM_ToInt(benchmark::State& state) {
+  numbers();
   for (auto _ : state) {
     std::int64_t sum = 0;
     for (const std::string& text : numbers()) sum += toInt(text);
@@ -288,6 +297,7 @@ BENCHMARK(BM_ToInt)->Unit(benchmark::kMicrosecond);
 
 /// Digits accumulated by hand after an optional sign; no checks of range.
 void BM_ToIntLoop(benchmark::State& state) {
+  numbers();
   for (auto _ : state) {
     std::int64_t sum = 0;
     for (const std::string& text : numbers()) {

@@ -119,6 +119,7 @@ void BM_Destroy(benchmark::State& state) {
 BENCHMARK(BM_Destroy)->Unit(benchmark::kMillisecond);
 
 void BM_PugixmlLoadFile(benchmark::State& state) {
+  documentPath();  // the file is made before the clock starts
   for (auto _ : state) {
     pugi::xml_document document;
     if (!document.load_file(documentPath().c_str())) state.SkipWithError("load_file failed");
@@ -130,6 +131,7 @@ void BM_PugixmlLoadFile(benchmark::State& state) {
 BENCHMARK(BM_PugixmlLoadFile)->Unit(benchmark::kMillisecond);
 
 void BM_Tinyxml2LoadFile(benchmark::State& state) {
+  documentPath();  // the file is made before the clock starts
   for (auto _ : state) {
     tinyxml2::XMLDocument document;
     if (document.LoadFile(documentPath().c_str()) != tinyxml2::XML_SUCCESS)
@@ -144,6 +146,7 @@ BENCHMARK(BM_Tinyxml2LoadFile)->Unit(benchmark::kMillisecond);
 /// expat builds no document: its handlers count the elements and text bytes
 /// while the file is read in pieces of 64 KiB.
 void BM_ExpatParseFile(benchmark::State& state) {
+  documentPath();  // the file is made before the clock starts
   struct Counts {
     std::int64_t elements = 0;
     std::int64_t textBytes = 0;
