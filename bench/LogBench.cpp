@@ -1,19 +1,31 @@
 // What a log line costs: a level that no sink wants, a console-only line and a
-// session-log line, beside a plain fprintf + fflush of the same line.
+// session-log line of about 80 bytes, beside spdlog's file sink flushing every
+// line, a plain fprintf + fflush of the same prefixed line and one write per
+// line; and a call below spdlog's level beside ours that no sink wants.
 #include <orvan/core/OrvanCore.h>
 #include <orvan/diagnostics/Console.h>
 #include <orvan/diagnostics/Log.h>
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/spdlog.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace {
 
 using namespace Orvan::Core;
+
+// With the "[Y/M/D h:m:s] " prefix, a line of about 80 bytes.
+#define LINE_FORMAT "job %d finished on %s after %d steps, queue depth %d, state ok\n"
+#define LINE_ARGUMENTS 42, "thread #3", 1234, 17
+constexpr const char* prefix = "[2026/12/20 9:7:0] ";
 
 /// A console that discards its lines, so that the terminal is not measured.
 class NullConsole : public Console {
@@ -47,7 +59,7 @@ OrvanCore* session() {
 
 void BM_FilteredOut(benchmark::State& state) {
   session();
-  for (auto _ : state) Log::print(DBG, "job %d finished in %s\n", 42, "thread #3");
+  for (auto _ : state) Log::print(DBG, LINE_FORMAT, LINE_ARGUMENTS);
 }
 BENCHMARK(BM_FilteredOut);
 
@@ -55,26 +67,67 @@ void BM_ConsoleOnly(benchmark::State& state) {
   OrvanCore* core = session();
   const std::uint32_t sessionMask = core->sessionLogLevelMask;
   core->sessionLogLevelMask = 0;
-  for (auto _ : state) Log::error("job %d finished in %s\n", 42, "thread #3");
+  for (auto _ : state) Log::error(LINE_FORMAT, LINE_ARGUMENTS);
   core->sessionLogLevelMask = sessionMask;
 }
 BENCHMARK(BM_ConsoleOnly);
 
 void BM_SessionLog(benchmark::State& state) {
   session();
-  for (auto _ : state) Log::log("job %d finished in %s\n", 42, "thread #3");
+  for (auto _ : state) Log::log(LINE_FORMAT, LINE_ARGUMENTS);
 }
 BENCHMARK(BM_SessionLog);
 
 void BM_PlainFprintfFlush(benchmark::State& state) {
   std::FILE* out = std::fopen((scratch() / "plain.log").c_str(), "wb");
   for (auto _ : state) {
-    std::fprintf(out, "%s %s", "[2026/12/20 9:7:0]", "job 42 finished in thread #3\n");
+    std::fprintf(out, "%s" LINE_FORMAT, prefix, LINE_ARGUMENTS);
     std::fflush(out);
   }
   std::fclose(out);
 }
 BENCHMARK(BM_PlainFprintfFlush);
+
+/// The same line formatted into a buffer and handed to the system in one write.
+void BM_PlainWrite(benchmark::State& state) {
+  const int out = ::open((scratch() / "write.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  char line[256];
+  for (auto _ : state) {
+    const int length = std::snprintf(line, sizeof line, "%s" LINE_FORMAT, prefix, LINE_ARGUMENTS);
+    benchmark::DoNotOptimize(::write(out, line, static_cast<std::size_t>(length)));
+  }
+  ::close(out);
+}
+BENCHMARK(BM_PlainWrite);
+
+/// spdlog's file sink with the same local-time prefix, flushing every line.
+std::shared_ptr<spdlog::logger> spdlogFile() {
+  static const std::shared_ptr<spdlog::logger> logger = [] {
+    auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(
+        (scratch() / "spdlog.log").string(), true);
+    auto made = std::make_shared<spdlog::logger>("bench", sink);
+    made->set_pattern("[%Y/%m/%d %H:%M:%S] %v", spdlog::pattern_time_type::local);
+    made->set_level(spdlog::level::info);
+    made->flush_on(spdlog::level::trace);
+    return made;
+  }();
+  return logger;
+}
+
+void BM_SpdlogFileFlush(benchmark::State& state) {
+  const auto logger = spdlogFile();
+  for (auto _ : state)
+    logger->info("job {} finished on {} after {} steps, queue depth {}, state ok", LINE_ARGUMENTS);
+}
+BENCHMARK(BM_SpdlogFileFlush);
+
+/// A call below the logger's level.
+void BM_SpdlogFilteredOut(benchmark::State& state) {
+  const auto logger = spdlogFile();
+  for (auto _ : state)
+    logger->debug("job {} finished on {} after {} steps, queue depth {}, state ok", LINE_ARGUMENTS);
+}
+BENCHMARK(BM_SpdlogFilteredOut);
 
 }  // namespace
 

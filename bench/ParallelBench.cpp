@@ -1,11 +1,19 @@
 // What the job pool costs: batches of empty jobs (the cost per job) and of jobs
 // of about 1 µs and 50 µs of work (the throughput), with one worker per
-// processor, beside a plain queue of std::thread workers behind one mutex and
-// condition variable that runs the same batches.
+// processor, beside oneTBB's task_group, Boost.Asio's thread_pool and a plain
+// queue of std::thread workers behind one mutex and condition variable, all
+// running the same batches. The pool without workers (every job run by the
+// waiting thread) gives the serial time that the speed-up is measured against.
 #include <orvan/core/OrvanCore.h>
 #include <orvan/thread/Parallel.h>
 
 #include <benchmark/benchmark.h>
+#include <boost/asio/post.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <tbb/global_control.h>
+#include <tbb/task_group.h>
+
+#include <atomic>
 
 #include <chrono>
 #include <condition_variable>
@@ -18,8 +26,6 @@
 namespace {
 
 using namespace Orvan::Core;
-
-constexpr int batch = 1000;
 
 unsigned processors() {
   const unsigned count = std::thread::hardware_concurrency();
@@ -66,16 +72,76 @@ void usePool() {
   benchmark::DoNotOptimize(sized);
 }
 
+/// Runs one batch of `count` jobs of `rounds` through a Parallel.
+void runBatch(std::int64_t count, std::int64_t rounds) {
+  Parallel parallel;
+  parallel.setAutoDelete(true);
+  for (std::int64_t i = 0; i < count; ++i) parallel.add(new Spin(rounds));
+  parallel.wait();
+}
+
+// Arguments: the work of one job in microseconds (0 is an empty job) and the
+// number of jobs in a batch.
 void BM_Pool(benchmark::State& state) {
   usePool();
   const std::int64_t rounds = state.range(0) * roundsPerMicrosecond();
+  const std::int64_t count = state.range(1);
+  for (auto _ : state) runBatch(count, rounds);
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
+/// The same batches without workers: the waiting thread runs every job.
+void BM_PoolSerial(benchmark::State& state) {
+  Parallel::Pool::instance()->setSize(0);
+  const std::int64_t rounds = state.range(0) * roundsPerMicrosecond();
+  const std::int64_t count = state.range(1);
+  for (auto _ : state) runBatch(count, rounds);
+  state.SetItemsProcessed(state.iterations() * count);
+  Parallel::Pool::instance()->setSize(static_cast<std::int32_t>(processors()));
+}
+
+/// oneTBB: one task_group per batch, the waiting thread taking part as ours
+/// does.
+void BM_TbbTaskGroup(benchmark::State& state) {
+  Parallel::Pool::instance()->setSize(0);
+  tbb::global_control threads(tbb::global_control::max_allowed_parallelism, processors() + 1);
+  const std::int64_t rounds = state.range(0) * roundsPerMicrosecond();
+  const std::int64_t count = state.range(1);
   for (auto _ : state) {
-    Parallel parallel;
-    parallel.setAutoDelete(true);
-    for (int i = 0; i < batch; ++i) parallel.add(new Spin(rounds));
-    parallel.wait();
+    tbb::task_group group;
+    for (std::int64_t i = 0; i < count; ++i) group.run([rounds] { spin(rounds); });
+    group.wait();
   }
-  state.SetItemsProcessed(state.iterations() * batch);
+  state.SetItemsProcessed(state.iterations() * count);
+  Parallel::Pool::instance()->setSize(static_cast<std::int32_t>(processors()));
+}
+
+/// Boost.Asio: a thread_pool of one thread per processor; the last job of a
+/// batch wakes the waiting thread.
+void BM_AsioThreadPool(benchmark::State& state) {
+  Parallel::Pool::instance()->setSize(0);
+  boost::asio::thread_pool pool(processors());
+  const std::int64_t rounds = state.range(0) * roundsPerMicrosecond();
+  const std::int64_t count = state.range(1);
+  std::mutex mutex;
+  std::condition_variable finished;
+  for (auto _ : state) {
+    std::atomic<std::int64_t> unfinished{count};
+    for (std::int64_t i = 0; i < count; ++i) {
+      boost::asio::post(pool, [&, rounds] {
+        spin(rounds);
+        if (unfinished.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+          std::lock_guard<std::mutex> lock(mutex);
+          finished.notify_all();
+        }
+      });
+    }
+    std::unique_lock<std::mutex> lock(mutex);
+    finished.wait(lock, [&] { return unfinished.load(std::memory_order_acquire) == 0; });
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+  pool.join();
+  Parallel::Pool::instance()->setSize(static_cast<std::int32_t>(processors()));
 }
 
 /// A plain pool for comparison: a queue of tasks behind one mutex, workers
@@ -137,17 +203,27 @@ void BM_Reference(benchmark::State& state) {
   Parallel::Pool::instance()->setSize(0);
   ReferencePool pool(processors());
   const std::int64_t rounds = state.range(0) * roundsPerMicrosecond();
+  const std::int64_t count = state.range(1);
   for (auto _ : state) {
-    for (int i = 0; i < batch; ++i) pool.submit(rounds);
+    for (std::int64_t i = 0; i < count; ++i) pool.submit(rounds);
     pool.wait();
   }
-  state.SetItemsProcessed(state.iterations() * batch);
+  state.SetItemsProcessed(state.iterations() * count);
   Parallel::Pool::instance()->setSize(static_cast<std::int32_t>(processors()));
 }
 
-// The argument is the work of one job in microseconds; 0 is an empty job.
-BENCHMARK(BM_Pool)->Arg(0)->Arg(1)->Arg(50)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Reference)->Arg(0)->Arg(1)->Arg(50)->UseRealTime()->Unit(benchmark::kMicrosecond);
+/// The batches: empty jobs by 100 000 and 1 000 000, 20 000 jobs of about
+/// 1 µs and 2 000 of about 50 µs (some 100 ms of serial work each).
+void batches(benchmark::internal::Benchmark* b) {
+  b->Args({0, 100000})->Args({0, 1000000})->Args({1, 20000})->Args({50, 2000});
+  b->ArgNames({"us", "jobs"})->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_Pool)->Apply(batches);
+BENCHMARK(BM_TbbTaskGroup)->Apply(batches);
+BENCHMARK(BM_AsioThreadPool)->Apply(batches);
+BENCHMARK(BM_Reference)->Apply(batches);
+BENCHMARK(BM_PoolSerial)->Apply(batches);
 
 }  // namespace
 

@@ -1,10 +1,16 @@
-// Loading and parsing a wide XML file of about 50 MB, beside a memchr scan of
-// the same bytes in memory as the floor that no parser can go below. The file
-// is written once into the system's temporary folder and removed at exit.
+// Loading and parsing a wide XML file of about 50 MB, beside pugixml and
+// tinyxml2 loading the same file into their documents, expat reading it with
+// element handlers, and a memchr scan of the same bytes in memory as the floor
+// that no parser can go below. The file is written once into the system's
+// temporary folder and removed at exit.
 #include <orvan/text/Utf8.h>
 #include <orvan/widexml/Parser.h>
 
 #include <benchmark/benchmark.h>
+#include <expat.h>
+#include <tinyxml2.h>
+
+#include <pugixml.hpp>
 
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -110,6 +117,70 @@ void BM_Destroy(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * fileSize());
 }
 BENCHMARK(BM_Destroy)->Unit(benchmark::kMillisecond);
+
+void BM_PugixmlLoadFile(benchmark::State& state) {
+  documentPath();  // the file is made before the clock starts
+  for (auto _ : state) {
+    pugi::xml_document document;
+    if (!document.load_file(documentPath().c_str())) state.SkipWithError("load_file failed");
+    if (!document.child("catalog")) state.SkipWithError("parse failed");
+    benchmark::DoNotOptimize(&document);
+  }
+  state.SetBytesProcessed(state.iterations() * fileSize());
+}
+BENCHMARK(BM_PugixmlLoadFile)->Unit(benchmark::kMillisecond);
+
+void BM_Tinyxml2LoadFile(benchmark::State& state) {
+  documentPath();  // the file is made before the clock starts
+  for (auto _ : state) {
+    tinyxml2::XMLDocument document;
+    if (document.LoadFile(documentPath().c_str()) != tinyxml2::XML_SUCCESS)
+      state.SkipWithError("LoadFile failed");
+    if (!document.FirstChildElement("catalog")) state.SkipWithError("parse failed");
+    benchmark::DoNotOptimize(&document);
+  }
+  state.SetBytesProcessed(state.iterations() * fileSize());
+}
+BENCHMARK(BM_Tinyxml2LoadFile)->Unit(benchmark::kMillisecond);
+
+/// expat builds no document: its handlers count the elements and text bytes
+/// while the file is read in pieces of 64 KiB.
+void BM_ExpatParseFile(benchmark::State& state) {
+  documentPath();  // the file is made before the clock starts
+  struct Counts {
+    std::int64_t elements = 0;
+    std::int64_t textBytes = 0;
+  };
+  std::vector<char> piece(std::size_t{64} << 10);
+  for (auto _ : state) {
+    Counts counts;
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    XML_SetUserData(parser, &counts);
+    XML_SetElementHandler(
+        parser,
+        [](void* data, const XML_Char*, const XML_Char**) {
+          ++static_cast<Counts*>(data)->elements;
+        },
+        [](void*, const XML_Char*) {});
+    XML_SetCharacterDataHandler(parser, [](void* data, const XML_Char*, int length) {
+      static_cast<Counts*>(data)->textBytes += length;
+    });
+    std::FILE* in = std::fopen(documentPath().c_str(), "rb");
+    bool ok = in != nullptr;
+    while (ok) {
+      const std::size_t got = std::fread(piece.data(), 1, piece.size(), in);
+      const bool last = got < piece.size();
+      ok = XML_Parse(parser, piece.data(), static_cast<int>(got), last) == XML_STATUS_OK;
+      if (last) break;
+    }
+    if (in) std::fclose(in);
+    XML_ParserFree(parser);
+    if (!ok || counts.elements == 0) state.SkipWithError("expat failed");
+    benchmark::DoNotOptimize(counts);
+  }
+  state.SetBytesProcessed(state.iterations() * fileSize());
+}
+BENCHMARK(BM_ExpatParseFile)->Unit(benchmark::kMillisecond);
 
 /// The floor: one memchr over the file's bytes for a byte they do not hold.
 void BM_MemchrScan(benchmark::State& state) {

@@ -4,6 +4,8 @@
 #include <orvan/text/StringUtils.h>
 #include <orvan/utils/Filesystem.h>
 
+#include "utils/FilesystemBackend.h"
+
 #include <climits>
 
 namespace Orvan {
@@ -93,21 +95,10 @@ int RegularFile::getLine(std::string& line, bool trimLine) {
   char* buffer = threadLineBuffer();
   bool anyPiece = false;
   for (;;) {
-    std::size_t length = 0;
     bool lineEnd = false;
-    bool streamEnd = false;
-    while (length < lineBufferSize - 1) {
-      const int c = std::getc(stream);
-      if (c == EOF) {
-        streamEnd = true;
-        break;
-      }
-      buffer[length++] = static_cast<char>(c);
-      if (c == '\n') {
-        lineEnd = true;
-        break;
-      }
-    }
+    const std::size_t length =
+        Portable::backend::readLinePiece(stream, buffer, lineBufferSize - 1, lineEnd);
+    const bool streamEnd = !lineEnd && length < lineBufferSize - 1;
     if (length == 0 && !anyPiece) return -1;
     anyPiece = true;
     line.append(buffer, length);

@@ -6,6 +6,7 @@
 #include <orvan/utils/Clock.h>
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "thread/ForcedUnwind.h"
@@ -42,14 +43,32 @@ FormatBuffer& threadBuffer() {
   return buffer;
 }
 
+/// The calling thread's last session-log prefix and the second of the
+/// calendar clock that it was made in. Reading the local time costs more than
+/// the rest of a line's formatting, and lines come many to a second.
+struct PrefixCache {
+  std::time_t second = -1;
+  char text[96] = {};
+};
+
+/// The "[Y/M/D h:m:s]" prefix of the current second, made at most once per
+/// second and thread.
+const char* sessionLogPrefix() {
+  thread_local PrefixCache cache;
+  const std::time_t now = std::time(nullptr);
+  if (now != cache.second || now == static_cast<std::time_t>(-1)) {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    Portable::getLocalTime(year, month, day, &hour, &minute, &second, nullptr);
+    std::snprintf(cache.text, sizeof cache.text, "[%d/%d/%d %d:%d:%d]", year, month, day, hour,
+                  minute, second);
+    cache.second = now;
+  }
+  return cache.text;
+}
+
 void writeSessionLog(RegularFile* file, const char* message) {
   if (!file || !file->isOpen()) return;
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  Portable::getLocalTime(year, month, day, &hour, &minute, &second, nullptr);
-  char prefix[96];
-  std::snprintf(prefix, sizeof prefix, "[%d/%d/%d %d:%d:%d]", year, month, day, hour, minute,
-                second);
-  file->writeFormatted("%s %s", prefix, message);
+  file->writeFormatted("%s %s", sessionLogPrefix(), message);
   file->flush();
 }
 

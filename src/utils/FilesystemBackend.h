@@ -4,6 +4,7 @@
 // calls. Paths arrive as UTF-8; no function here throws a library exception.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -39,6 +40,12 @@ bool makeExclusiveDirectory(const std::string& path);
 
 /// `fopen` of a UTF-8 path.
 std::FILE* openStream(const std::string& path, const std::string& mode);
+
+/// Reads bytes of `stream` into `buffer` until a "\n", which is stored too,
+/// `capacity` bytes or the end of the stream (or a read error), holding the
+/// stream's lock once for the whole piece instead of once per byte. Returns
+/// the count stored; `lineEnd` tells whether the last of them is the "\n".
+std::size_t readLinePiece(std::FILE* stream, char* buffer, std::size_t capacity, bool& lineEnd);
 
 /// Where reading the last-write date stopped.
 enum class FileTimeResult { Done, OpenFailed, TimeFailed };

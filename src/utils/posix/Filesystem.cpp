@@ -49,6 +49,23 @@ std::FILE* openStream(const std::string& path, const std::string& mode) {
   return std::fopen(path.c_str(), mode.c_str());
 }
 
+std::size_t readLinePiece(std::FILE* stream, char* buffer, std::size_t capacity, bool& lineEnd) {
+  lineEnd = false;
+  std::size_t length = 0;
+  flockfile(stream);
+  while (length < capacity) {
+    const int c = getc_unlocked(stream);
+    if (c == EOF) break;
+    buffer[length++] = static_cast<char>(c);
+    if (c == '\n') {
+      lineEnd = true;
+      break;
+    }
+  }
+  funlockfile(stream);
+  return length;
+}
+
 FileTimeResult lastWriteDate(const std::string& path, int& year, int& month, int& day, int& error) {
   struct stat status;
   if (::stat(path.c_str(), &status) != 0) {

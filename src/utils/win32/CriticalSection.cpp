@@ -19,10 +19,15 @@ CRITICAL_SECTION* native(CriticalSection& lock) {
   return std::launder(reinterpret_cast<CRITICAL_SECTION*>(lock.storage));
 }
 
+/// Attempts of EnterCriticalSection on another processor's section before it
+/// blocks; the POSIX backend spins as long.
+constexpr DWORD spinCount = 100;
+
 }  // namespace
 
 void initCriticalSection(CriticalSection& lock) {
-  InitializeCriticalSection(new (lock.storage) CRITICAL_SECTION);
+  // Cannot fail since Windows Vista.
+  InitializeCriticalSectionAndSpinCount(new (lock.storage) CRITICAL_SECTION, spinCount);
 }
 
 void enterCriticalSection(CriticalSection& lock) { EnterCriticalSection(native(lock)); }

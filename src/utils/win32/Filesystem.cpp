@@ -46,6 +46,23 @@ std::FILE* openStream(const std::string& path, const std::string& mode) {
   return _wfopen(win32::widen(path).c_str(), win32::widen(mode).c_str());
 }
 
+std::size_t readLinePiece(std::FILE* stream, char* buffer, std::size_t capacity, bool& lineEnd) {
+  lineEnd = false;
+  std::size_t length = 0;
+  _lock_file(stream);
+  while (length < capacity) {
+    const int c = _getc_nolock(stream);
+    if (c == EOF) break;
+    buffer[length++] = static_cast<char>(c);
+    if (c == '\n') {
+      lineEnd = true;
+      break;
+    }
+  }
+  _unlock_file(stream);
+  return length;
+}
+
 FileTimeResult lastWriteDate(const std::string& path, int& year, int& month, int& day, int& error) {
   HANDLE file = CreateFileW(win32::widen(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_READONLY, nullptr);
