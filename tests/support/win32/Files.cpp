@@ -1,24 +1,11 @@
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
-#include <windows.h>
+#include "support/win32/Text.h"
 
 #include "support/Files.h"
 
 namespace Orvan {
 namespace Testing {
 
-namespace {
-
-std::wstring wide(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  int size =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring result(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &result[0], size);
-  return result;
-}
-
-}  // namespace
+using win32::wide;
 
 HeldFile::HeldFile(const std::string& path)
     : handle(reinterpret_cast<std::intptr_t>(CreateFileW(wide(path).c_str(), GENERIC_READ, 0,
