@@ -21,14 +21,13 @@ Parallel::Job::Job(Parallel* owner_, CallBack* callback_, bool autoDelete_)
       owner(owner_),
       callback(callback_),
       autoDelete(autoDelete_),
-      position(owner_->jobs.end()) {}
+      position(nullptr) {}
 
 Parallel::Job::~Job() {
   delete callback;
-  if (owner && autoDelete) {
-    ThreadLock guard(owner->jobsMutex);
-    if (position != owner->jobs.end()) *position = nullptr;
-  }
+  // The entry is only ever read again after the job has started (then the
+  // entry says so and the job is not touched) or once every job has finished.
+  if (owner && autoDelete && position) position->job.store(nullptr, std::memory_order_release);
 }
 
 void Parallel::Job::run() {
@@ -65,14 +64,14 @@ Parallel::Parallel() : progress(nullptr), autoDelete(false), progressEnabled(fal
 
 Parallel::~Parallel() {
   wait();
-  std::list<Job*> remaining;
+  std::deque<Entry> remaining;
   {
     ThreadLock guard(jobsMutex);
     remaining.swap(jobs);
   }
   // Jobs that were not deleted as they ran; their callbacks go with them. The
   // entries of auto-deleted jobs are null.
-  for (Job* job : remaining) delete job;
+  for (Entry& entry : remaining) delete entry.job.load(std::memory_order_acquire);
   // Last, as progress objects made by the callbacks may be attached to it.
   delete progress.exchange(nullptr);
 }
@@ -85,7 +84,7 @@ Parallel& Parallel::add(CallBack* callback) {
   // yet queued, or it would take and run it, and then the pool would run it
   // once more.
   ThreadLock guard(jobsMutex);
-  job->position = jobs.insert(jobs.end(), job.get());
+  job->position = &jobs.emplace_back(job.get());
   Job* const queued = job.release();
   added.post();
   pool->push(queued);
@@ -96,22 +95,12 @@ void Parallel::wait() {
   Pool* pool = Pool::instance();
   // Run the jobs that no worker has started yet, oldest first. Entries
   // appended meanwhile are visited too.
-  std::list<Job*>::iterator entry;
-  bool first = true;
-  for (;;) {
+  for (std::size_t entry = 0;; ++entry) {
     Job* job = nullptr;
     {
       ThreadLock guard(jobsMutex);
-      if (first) {
-        entry = jobs.begin();
-        first = false;
-      } else {
-        ++entry;
-      }
-      if (entry == jobs.end()) break;
-      // Taken while the list is locked, so that the job cannot be deleted in
-      // between.
-      if (*entry && pool->take(*entry)) job = *entry;
+      if (entry == jobs.size()) break;
+      job = pool->take(jobs[entry]);
     }
     if (job) job->run();
   }

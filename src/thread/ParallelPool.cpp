@@ -9,7 +9,7 @@
 namespace Orvan {
 namespace Core {
 
-Parallel::Pool::Pool() : available(0), head(nullptr) {}
+Parallel::Pool::Pool() : available(0), idle(0), watchers(0), parked(0), head(nullptr) {}
 
 Parallel::Pool::~Pool() {
   ThreadLock resizing(sizeMutex);
@@ -60,6 +60,16 @@ bool Parallel::Pool::take(Job* job) {
   return true;
 }
 
+Parallel::Job* Parallel::Pool::take(Entry& entry) {
+  ThreadLock guard(mutex);
+  // Not started means not yet taken, so the job is still there.
+  if (entry.started) return nullptr;
+  Job* job = entry.job.load(std::memory_order_acquire);
+  if (!job || !available.wait(false)) return nullptr;
+  unlink(job);
+  return job;
+}
+
 void Parallel::Pool::unlink(Job* job) {
   if (job->previous)
     job->previous->next = job->next;
@@ -69,14 +79,57 @@ void Parallel::Pool::unlink(Job* job) {
   job->previous = nullptr;
   job->next = nullptr;
   job->started = true;
+  if (job->position) job->position->started = true;
 }
 
 Parallel::Job* Parallel::Pool::next() {
+  while (!becomeWatcher()) park();
   available.wait(true);
-  ThreadLock guard(mutex);
-  Job* job = head;
-  if (job) unlink(job);
+  Job* job;
+  bool jobsQueued;
+  {
+    ThreadLock guard(mutex);
+    job = head;
+    if (job) unlink(job);
+    jobsQueued = head != nullptr;
+  }
+  leaveWatcher(jobsQueued);
   return job;
+}
+
+bool Parallel::Pool::becomeWatcher() {
+  std::int32_t current = watchers.load();
+  while (current < maxWatchers)
+    if (watchers.compare_exchange_weak(current, current + 1)) return true;
+  return false;
+}
+
+void Parallel::Pool::leaveWatcher(bool jobsQueued) {
+  // Sequentially consistent with park: either the parking worker sees the
+  // free place or this one sees the parked worker, so a queued job never
+  // waits while every worker sleeps on `idle`. More queued jobs wake one more
+  // worker, and that one another, so a burst reaches every worker.
+  const std::int32_t remaining = watchers.fetch_sub(1) - 1;
+  if (remaining == 0 || jobsQueued) wakeParked();
+}
+
+void Parallel::Pool::park() {
+  parked.fetch_add(1);
+  // A watcher that left between the failed becomeWatcher and the line above
+  // may have seen no parked worker: wake one (perhaps this one) for it.
+  if (watchers.load() < maxWatchers) wakeParked();
+  idle.wait(true);
+}
+
+void Parallel::Pool::wakeParked() {
+  // Each post is claimed from `parked` first, so every unit of `idle` has a
+  // worker that takes it.
+  std::int32_t sleeping = parked.load();
+  while (sleeping > 0)
+    if (parked.compare_exchange_weak(sleeping, sleeping - 1)) {
+      idle.post();
+      return;
+    }
 }
 
 void Parallel::Pool::setSize(std::int32_t count) {

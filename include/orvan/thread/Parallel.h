@@ -39,7 +39,8 @@
 
 #include <atomic>
 #include <cstdint>
-#include <list>
+#include <cstddef>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,7 @@ class ParallelProgress;
 class ORVAN_API Parallel : public ThreadSafe {
  public:
   class Pool;
+  struct Entry;
 
   /// A piece of work. Created with `new` and handed to `add`, which makes it
   /// owned by its job.
@@ -87,9 +89,20 @@ class ORVAN_API Parallel : public ThreadSafe {
     Parallel* owner;
     CallBack* callback;
     bool autoDelete;
-    /// The job's entry in the owner's `jobs` (its end while it has none);
-    /// guarded by the owner's `jobsMutex`.
-    std::list<Job*>::iterator position;
+    /// The job's entry in the owner's `jobs`, null while it has none. Entries
+    /// stay in place while the list grows.
+    Entry* position;
+  };
+
+  /// An entry of a Parallel's job list. `job` is cleared, without a lock,
+  /// when an auto-deleted job is destroyed; `started` mirrors the job's flag
+  /// under the pool's mutex, so that a waiting thread can tell a started job
+  /// (which may be gone at any moment) from a queued one (which cannot go
+  /// before someone takes it) without touching the job.
+  struct Entry {
+    explicit Entry(Job* job_) : job(job_), started(false) {}
+    std::atomic<Job*> job;
+    bool started;
   };
 
   class Thread;
@@ -130,7 +143,13 @@ class ORVAN_API Parallel : public ThreadSafe {
     std::vector<std::string> getWorkerNames() const;
 
    private:
+    friend class Parallel;
     friend class Parallel::Thread;
+
+    /// For a waiting thread that holds its Parallel's `jobsMutex`: withdraws
+    /// the job of `entry` as `take` does and answers it, or null when the
+    /// entry is cleared or its job has been started.
+    Job* take(Entry& entry);
 
     Pool();
     /// Never called on the process's pool (see above); stops its workers.
@@ -148,8 +167,31 @@ class ORVAN_API Parallel : public ThreadSafe {
     /// newest queued job, unlinked and started, or null for a stop request.
     Job* next();
 
+    /// Makes the calling worker one of the `maxWatchers` that wait on
+    /// `available`, if a place is free.
+    bool becomeWatcher();
+    /// Ends the calling worker's watch after it took a unit. Wakes a parked
+    /// worker when no watcher is left or when jobs are still queued.
+    void leaveWatcher(bool jobsQueued);
+    /// Puts the calling worker to sleep on `idle` until another one wakes it.
+    void park();
+    /// Wakes one parked worker, if there is one.
+    void wakeParked();
+
+    /// How many workers wait on `available` at once. The others sleep on
+    /// `idle`: a unit posted while workers sleep on `available` costs the
+    /// poster a wake in the kernel, and many workers spinning on it slow down
+    /// every post and every take.
+    static constexpr std::int32_t maxWatchers = 2;
+
     /// Queued jobs plus pending stop requests.
     Semaphore available;
+    /// Where workers beyond the watchers sleep; posted once per wake.
+    Semaphore idle;
+    /// Workers waiting on `available`, and workers asleep on `idle` that no
+    /// one has woken yet.
+    std::atomic<std::int32_t> watchers;
+    std::atomic<std::int32_t> parked;
     /// The workers in creation order; guarded by `sizeMutex`.
     std::vector<Parallel::Thread*> threads;
     /// The newest queued job, null when none is queued; guarded by `mutex`.
@@ -217,10 +259,12 @@ class ORVAN_API Parallel : public ThreadSafe {
   Semaphore done;
   std::atomic<ParallelProgress*> progress;
   std::atomic<bool> autoDelete;
-  /// Guards `jobs` and its entries.
+  /// Guards `jobs` against appending while it is walked.
   Mutex jobsMutex;
-  /// Every job in order of submission; an entry is null once its job is deleted.
-  std::list<Job*> jobs;
+  /// Every job in order of submission; an entry's job is null once the job is
+  /// deleted. A deque: appending keeps the entries in place and walking it
+  /// reads memory in order.
+  std::deque<Entry> jobs;
   std::atomic<bool> progressEnabled;
 };
 
