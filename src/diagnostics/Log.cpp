@@ -72,17 +72,25 @@ void writeSessionLog(RegularFile* file, const char* message) {
   file->flush();
 }
 
-}  // namespace
+/// The core whose sinks want `level`, or null when no sink wants it (or the
+/// level or the format is unusable). Kept small, so that a call at a level
+/// that nobody wants costs a few loads and no stack frame of the writer.
+inline OrvanCore* coreWanting(int level, const char* format) {
+  if (level < 0 || level > 31 || !format) return nullptr;
+  OrvanCore* core = Singleton<OrvanCore>::getInstance();
+  const std::uint32_t wanted = core->consoleLevelMask.load(std::memory_order_relaxed) |
+                               core->sessionLogLevelMask.load(std::memory_order_relaxed);
+  return (wanted & (1u << level)) != 0 ? core : nullptr;
+}
 
-void vprint(int level, const char* format, va_list arguments) {
-  if (level < 0 || level > 31 || !format) return;
+/// Formats the message into the thread's buffer and hands it to the sinks
+/// that want `level`.
+void write(OrvanCore* core, int level, const char* format, va_list arguments) {
   try {
     const std::uint32_t bit = 1u << level;
-    OrvanCore* core = Singleton<OrvanCore>::getInstance();
     const bool toConsole = (core->consoleLevelMask.load(std::memory_order_relaxed) & bit) != 0;
     const bool toSessionLog =
         (core->sessionLogLevelMask.load(std::memory_order_relaxed) & bit) != 0;
-    if (!toConsole && !toSessionLog) return;
 
     va_list measuring;
     va_copy(measuring, arguments);
@@ -103,10 +111,27 @@ void vprint(int level, const char* format, va_list arguments) {
   }
 }
 
+/// Writes the message if a sink wants `level`; never throws. Inlined into
+/// each entry point, so that a filtered-out call ends after the mask test.
+inline void dispatch(int level, const char* format, va_list arguments) {
+  try {
+    if (OrvanCore* core = coreWanting(level, format)) write(core, level, format, arguments);
+  } catch (...) {
+    ORVAN_RETHROW_FORCED_UNWIND();
+    // Building the core failed: the line is dropped, the caller goes on.
+  }
+}
+
+}  // namespace
+
+void vprint(int level, const char* format, va_list arguments) {
+  dispatch(level, format, arguments);
+}
+
 void print(int level, const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
-  vprint(level, format, arguments);
+  dispatch(level, format, arguments);
   va_end(arguments);
 }
 
@@ -114,7 +139,7 @@ void print(int level, const char* format, ...) {
   void name(const char* format, ...) {   \
     va_list arguments;                   \
     va_start(arguments, format);         \
-    vprint(level, format, arguments);    \
+    dispatch(level, format, arguments);  \
     va_end(arguments);                   \
   }
 
