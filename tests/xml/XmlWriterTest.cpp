@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "support/TestEnvironment.h"
 
@@ -295,6 +296,92 @@ TEST_F(XmlWriterFileTest, WritesThroughARegularFile) {
             declaration + "<a x=\"1\">\n  <b>t&lt;</b>\n  <c/>\n</a>\n");
 }
 
+// A RegularFile takes the tags of one closeTag in a single write; any other
+// file takes one formatted write per piece. Both must give the same bytes, each
+// byte in the file by the end of the call that wrote it.
+TEST_F(XmlWriterFileTest, ARegularFileGetsTheBytesOfAFormattedWritePerPieceAtTheSameCalls) {
+  using Step = std::function<void(XmlWriter&)>;
+  const std::string longText = std::string(300000, 'x') + "<&>\"" + std::string(300000, 'y');
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"nested elements with attributes, content and escapes",
+       {[](XmlWriter& x) { x.openTag("a").addAttribute("x", -1).setContent("top & \"more\""); },
+        [](XmlWriter& x) { x.openTag("b").addAttribute("q", "<'>").openTag("c").closeTag(); },
+        [](XmlWriter& x) { x.openTag("d").setContent("t<").closeTag().closeTag(); },
+        [](XmlWriter& x) { x.setContent("late").closeTag().openTag("e").closeTag(); }}},
+      {"a NUL ends names and values as it ends a printed text", {[](XmlWriter& x) {
+         x.openTag(std::string("n\0m", 3)).addAttribute(std::string("k\0j", 3), "v");
+         x.addAttribute("w", std::string("<\0<", 3)).setContent(std::string("\0x", 2));
+         x.closeTag();
+       }}},
+      {"texts longer than the buffer of one write",
+       {[&](XmlWriter& x) { x.openTag("a").addAttribute("v", longText).openTag("b"); },
+        [&](XmlWriter& x) { x.setContent(longText).closeTag(); },
+        [&](XmlWriter& x) { x.openTag("c").setContent("short").closeTag().closeTag(); }}},
+      {"many start tags waiting for the first closeTag",
+       {[](XmlWriter& x) {
+          for (int i = 0; i < 800; ++i) x.openTag("level").addAttribute("i", i);
+          x.closeTag();
+        },
+        [](XmlWriter& x) {
+          for (int i = 0; i < 799; ++i) x.closeTag();
+        }}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    StringFile reference;
+    RegularFile file(path("out.xml"));
+    file.openFile(FileStreamMode::Write);
+    XmlWriter expected(reference, "utf-8", "1.0");
+    XmlWriter xml(file, "utf-8", "1.0");
+    for (std::size_t step = 0; step < test.steps.size(); ++step) {
+      test.steps[step](expected);
+      test.steps[step](xml);
+      ASSERT_EQ(file.flush(), 0);
+      ASSERT_EQ(Orvan::Testing::readTextFile(path("out.xml")), reference.text) << "step " << step;
+      EXPECT_EQ(xml.getDepth(), expected.getDepth());
+    }
+  }
+}
+
+TEST_F(XmlWriterFileTest, ARegularFileNotOpenForWritingAnswersAsItsFormattedWrite) {
+  RegularFile file(path("out.xml"));
+  file.openFile(FileStreamMode::Write);
+  XmlWriter xml(file, "utf-8", "1.0");
+  xml.openTag("a").openTag("b");
+  const XmlWriter::Element* open = xml.getCurrent();
+
+  // Closed: the formatted write finds no stream.
+  file.close();
+  try {
+    xml.closeTag();
+    ADD_FAILURE() << "closeTag on a closed file did not fail";
+  } catch (const ExceptionFile& e) {
+    EXPECT_EQ(e.getMessage(), "File is not oppened");
+    EXPECT_EQ(e.getFunction(), "Orvan::Core::RegularFile::writeFormatted");
+  }
+  EXPECT_EQ(xml.getCurrent(), open);
+  EXPECT_EQ(xml.getDepth(), 1);
+
+  // Open for reading: the writer fails exactly when the C runtime's formatted
+  // print into such a stream reports an error.
+  file.openFile(FileStreamMode::Read);
+  const bool printFails = file.writeFormatted("%s", "x") == static_cast<std::uint32_t>(-1);
+  try {
+    xml.closeTag();
+    EXPECT_FALSE(printFails) << "closeTag did not fail";
+    EXPECT_EQ(xml.getDepth(), 0);
+  } catch (const ExceptionFile& e) {
+    EXPECT_TRUE(printFails) << e.getMessage();
+    EXPECT_EQ(e.getMessage(), "Error while writing file '" + path("out.xml") + "'");
+    EXPECT_EQ(e.getFunction(), "Orvan::Core::XmlWriter::closeTag");
+    EXPECT_EQ(xml.getCurrent(), open);
+  }
+}
+
 TEST(XmlWriter, AFullDiskIsAnExceptionFile_Posix) {
   if (Orvan::Testing::onWindows()) GTEST_SKIP() << "/dev/full is a Linux device";
   RegularFile file("/dev/full");
@@ -309,6 +396,32 @@ TEST(XmlWriter, AFullDiskIsAnExceptionFile_Posix) {
         for (int i = 0; i < 1024; ++i) xml.openTag("item").setContent(text).closeTag();
       },
       ExceptionFile);
+}
+
+TEST(XmlWriter, AFullDiskLeavesTheElementBeingClosedOpen_Posix) {
+  if (Orvan::Testing::onWindows()) GTEST_SKIP() << "/dev/full is a Linux device";
+  RegularFile file("/dev/full");
+  file.openFile(FileStreamMode::Write);
+  XmlWriter xml(file, "utf-8", "1.0");
+  xml.openTag("root");
+  const std::string text(1024, 'x');
+  int closed = 0;
+  try {
+    for (; closed < 1024; ++closed)
+      xml.openTag("item").addAttribute("n", closed).setContent(text).closeTag();
+    ADD_FAILURE() << "no write failed";
+  } catch (const ExceptionFile& e) {
+    EXPECT_EQ(e.getMessage(), "Error while writing file '/dev/full'");
+    EXPECT_EQ(e.getFunction(), "Orvan::Core::XmlWriter::closeTag");
+  }
+  EXPECT_GT(closed, 0);
+  ASSERT_NE(xml.getCurrent(), nullptr);
+  EXPECT_EQ(xml.getCurrent()->name, "item");
+  EXPECT_EQ(xml.getCurrent()->content, text);
+  EXPECT_FALSE(xml.getCurrent()->endWritten);
+  EXPECT_EQ(xml.getDepth(), 1);
+  // root's start tag went out with the first item, which closed normally.
+  EXPECT_TRUE(xml.getCurrent()->getParent()->startTagWritten);
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 namespace Orvan {
 namespace Core {
 
+class XmlWriter;
+
 class ORVAN_API RegularFile : public File {
  public:
   /// Stores `path`; opens nothing.
@@ -65,6 +67,13 @@ class ORVAN_API RegularFile : public File {
       ORVAN_PRINTF(2, 0);
 
  private:
+  // The XML writer hands this class whole rendered tags with `write` in place
+  // of a formatted write per piece, which is the same only while the stream is
+  // open for writing; it asks here.
+  friend class XmlWriter;
+  /// Whether a stream is open in FileStreamMode::Write or FileStreamMode::Append.
+  bool isOpenForWriting() const { return stream && mode != FileStreamMode::Read; }
+
   /// Throws "File is not oppened" on behalf of `function` when no stream is open.
   void requireOpen(const char* function) const;
 

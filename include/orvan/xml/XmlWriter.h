@@ -3,12 +3,13 @@
 // XmlWriter writes an XML document to a File as nested elements: open an
 // element, give it attributes and text content, open children inside it, and
 // close elements innermost first. Only the chain of open elements is held in
-// memory; each element is written and destroyed when it is closed. A start tag
-// is written as late as possible (when the element or its first descendant is
-// closed), so attributes and content can be set after opening; once it is
-// written, later attributes and content of that element are not. An element's
-// content comes right after its start tag, before its children. Children are
-// indented two blanks per level.
+// memory (with, for reuse, as many emptied ones as the deepest nesting so far);
+// each element is written when it is closed. A start tag is written as late as
+// possible (when the element or its first descendant is closed), so attributes
+// and content can be set after opening; once it is written, later attributes
+// and content of that element are not. An element's content comes right after
+// its start tag, before its children. Children are indented two blanks per
+// level.
 //
 //   XmlWriter xml(file, "utf-8", "1.0");
 //   xml.openTag("a").addAttribute("x", 1).openTag("b").setContent("t<").closeTag().closeTag();
@@ -19,6 +20,11 @@
 // ExceptionFile, and exceptions of the file pass through; either way the
 // element being closed stays open. The writer does not enforce a single root
 // element. A writer and its file belong to one thread at a time.
+//
+// Everything a closeTag writes is in the file when it returns. A file of any
+// class gets one formatted write per piece of a tag; a RegularFile (exactly
+// that class) open for writing gets the same bytes as one write per closeTag,
+// since its formatted writes print into the same C stream.
 #pragma once
 
 #include <orvan/Export.h>
@@ -33,6 +39,8 @@
 
 namespace Orvan {
 namespace Core {
+
+class RegularFile;
 
 class ORVAN_API XmlWriter {
  public:
@@ -83,7 +91,8 @@ class ORVAN_API XmlWriter {
   XmlWriter& setContent(const std::string& text);
 
   /// Writes the current element (and the start tags of its ancestors that are
-  /// not written yet), then destroys it and makes its parent current. Throws
+  /// not written yet), then discards it and makes its parent current; the
+  /// object is kept, emptied, for a later openTag to reuse. Throws
   /// ExceptionXml "no current node" when no element is open.
   XmlWriter& closeTag();
 
@@ -93,6 +102,16 @@ class ORVAN_API XmlWriter {
   const Element* getCurrent() const { return current; }
 
  private:
+  /// A flag of an element that is set to `value` once the file has taken the
+  /// rendered bytes up to `end`.
+  struct PendingFlag {
+    std::size_t end;
+    bool* flag;
+    bool value;
+  };
+
+  // One formatted write of the file per piece of a tag.
+  void closeWithFormattedWrites();
   void writeStartTag(Element& element, std::int32_t level);
   void writeEndTag(Element& element, std::int32_t level);
   /// `count` blanks, as a pointer into a string of blanks kept for that.
@@ -101,7 +120,24 @@ class ORVAN_API XmlWriter {
   /// its escaped form, valid until the next call.
   const char* escaped(const std::string& text);
 
+  // The tags that one closeTag writes rendered into `rendered`, then handed to
+  // the file in one write.
+  /// Room enough for them, or 0 when they are not to be rendered.
+  std::size_t renderingRoom() const;
+  void closeWithOneWrite(std::size_t room);
+  /// Sets `emptyElement` when the tag was an empty-element tag, which also
+  /// ends the element. Returns the end of the rendered bytes, as the others.
+  char* renderStartTag(char* out, Element& element, std::int32_t level, bool& emptyElement);
+  char* renderEndTag(char* out, Element& element, std::int32_t level, bool childlessAtStart);
+  /// Notes that `flag` becomes `value` once the bytes before `end` are taken.
+  void setWhenWritten(const char* end, bool& flag, bool value);
+
+  /// Makes a closed, detached element ready for reuse by openTag.
+  void recycle(Element* element);
+
   File* file;
+  /// `file` when it is exactly a RegularFile, else null.
+  RegularFile* regularFile;
   std::int32_t depth = -1;
   Element* current = nullptr;
 
@@ -109,6 +145,13 @@ class ORVAN_API XmlWriter {
   std::vector<Element*> unwrittenAncestors;
   std::string indentation;
   std::string escapedScratch;
+  std::vector<char> rendered;
+  std::vector<PendingFlag> pendingFlags;
+  /// Closed elements kept for the next openTag; with the open chain they never
+  /// outnumber the deepest nesting so far. Room for all of them is reserved,
+  /// so that closing never allocates.
+  std::vector<Element*> spareElements;
+  std::size_t elementCount = 0;
 };
 
 /// The function name that XML elements report when `removeChild` fails.
