@@ -1,6 +1,10 @@
 // What the entity database costs: adding, looking up and clearing one and ten
 // million entities, and the clear spread over the pool beside the clear with
-// "ThreadCount" 0, where the clearing thread ends every entity itself.
+// "ThreadCount" 0, where the clearing thread ends every entity itself. The
+// same walks done by plain threads over a plain array show how far this
+// machine lets such work spread at all: ending an entity is a memory access
+// (the owned ones) or a free of a block that another thread allocated (the
+// heap ones), and both meet limits of the machine and of the allocator.
 #include <orvan/core/OrvanCore.h>
 #include <orvan/database/DataBase.h>
 #include <orvan/thread/Parallel.h>
@@ -10,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -107,6 +112,53 @@ void BM_ClearOwned(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 
+/// Runs `body(from, to)` over `count` indices cut into one range per thread,
+/// the calling thread taking the first range; 0 threads runs it alone.
+template <typename Body>
+void spread(std::int64_t count, std::int32_t threads, Body body) {
+  const std::int64_t parts = threads > 0 ? threads + 1 : 1;
+  std::vector<std::thread> helpers;
+  for (std::int64_t part = 1; part < parts; ++part)
+    helpers.emplace_back(body, count * part / parts, count * (part + 1) / parts);
+  body(std::int64_t{0}, count / parts);
+  for (std::thread& helper : helpers) helper.join();
+}
+
+/// The walk of BM_ClearOwned without the database: one write through each
+/// pointer of a plain array, spread over `range(1)` plain threads.
+void BM_PlainWalk(benchmark::State& state) {
+  const std::int64_t count = state.range(0);
+  const std::int32_t threads = workersOf(state);
+  std::vector<Slot> slots(static_cast<std::size_t>(count));
+  std::vector<Slot*> table;
+  table.reserve(slots.size());
+  for (Slot& slot : slots) table.push_back(&slot);
+  for (auto _ : state)
+    spread(count, threads, [&table](std::int64_t from, std::int64_t to) {
+      for (std::int64_t i = from; i < to; ++i) ++table[static_cast<std::size_t>(i)]->ends;
+    });
+  state.counters["threads"] = threads;
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
+/// The frees of BM_ClearDeleting without the database: heap items made by
+/// this thread, deleted by `range(1)` plain threads.
+void BM_PlainDelete(benchmark::State& state) {
+  const std::int64_t count = state.range(0);
+  const std::int32_t threads = workersOf(state);
+  std::vector<Item*> table(static_cast<std::size_t>(count));
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (std::int64_t i = 0; i < count; ++i) table[static_cast<std::size_t>(i)] = new Item(i);
+    state.ResumeTiming();
+    spread(count, threads, [&table](std::int64_t from, std::int64_t to) {
+      for (std::int64_t i = from; i < to; ++i) delete table[static_cast<std::size_t>(i)];
+    });
+  }
+  state.counters["threads"] = threads;
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
 BENCHMARK(BM_Add)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lookup)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClearDeleting)
@@ -119,6 +171,16 @@ BENCHMARK(BM_ClearDeleting)
 BENCHMARK(BM_ClearOwned)
     ->Args({1000000, 0})
     ->Args({1000000, -1})
+    ->Args({10000000, 0})
+    ->Args({10000000, -1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_PlainWalk)
+    ->Args({10000000, 0})
+    ->Args({10000000, -1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_PlainDelete)
     ->Args({10000000, 0})
     ->Args({10000000, -1})
     ->Unit(benchmark::kMillisecond)

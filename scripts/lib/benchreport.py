@@ -67,9 +67,92 @@ COMPARISONS += [
      [("plain loop", "BM_BytesToHexLoop")]),
 ]
 
-# The one bar that the figures are held against: (work, peer label, ratio).
-BARS = [("100 000 empty jobs", "oneTBB task_group", 1.5),
-        ("1 000 000 empty jobs", "oneTBB task_group", 1.5)]
+COMPARISONS += [
+    ("serializer", "orvan_serializer_bench", "write a 1 MiB string", "BM_WriteLargeString",
+     [("memcpy of the same bytes", "BM_Memcpy/1048580")]),
+    ("serializer", "orvan_serializer_bench", "read a 1 MiB string", "BM_ReadLargeString",
+     [("memcpy of the same bytes", "BM_Memcpy/1048580")]),
+    ("database", "orvan_database_bench", "clear 10 M owned entities, all processors",
+     "BM_ClearOwned/10000000/-1/real_time", [
+         ("ThreadCount 0 (serial)", "BM_ClearOwned/10000000/0/real_time"),
+         ("plain threads, same walk", "BM_PlainWalk/10000000/-1/real_time"),
+     ]),
+    ("database", "orvan_database_bench", "plain threads, same walk",
+     "BM_PlainWalk/10000000/-1/real_time", [
+         ("ThreadCount 0 (serial)", "BM_PlainWalk/10000000/0/real_time"),
+     ]),
+    ("database", "orvan_database_bench", "clear 10 M heap entities, all processors",
+     "BM_ClearDeleting/10000000/-1/real_time", [
+         ("ThreadCount 0 (serial)", "BM_ClearDeleting/10000000/0/real_time"),
+         ("plain threads, same frees", "BM_PlainDelete/10000000/-1/real_time"),
+     ]),
+    ("database", "orvan_database_bench", "plain threads, same frees",
+     "BM_PlainDelete/10000000/-1/real_time", [
+         ("ThreadCount 0 (serial)", "BM_PlainDelete/10000000/0/real_time"),
+     ]),
+]
+
+# The bars that the figures are held against. Each: (what, binary, ours,
+# reference, kind, limit), where kind is "ratio" (our time over the
+# reference's at most `limit`), "speed-up" (the reference's time over ours at
+# least `limit`, a factor of the processor count when `limit` is negative) or
+# "ns" (our time at most `limit` nanoseconds; no reference).
+def pool_bar(args, work, limit):
+    return (f"pool, {work}: Orvan / oneTBB task_group", "orvan_parallel_bench",
+            f"BM_Pool/{args}/real_time", f"BM_TbbTaskGroup/{args}/real_time", "ratio", limit)
+
+
+BARS = [
+    pool_bar("us:0/jobs:100000", "100 000 empty jobs", 1.5),
+    pool_bar("us:0/jobs:1000000", "1 000 000 empty jobs", 1.5),
+    pool_bar("us:1/jobs:20000", "20 000 jobs of ~1 µs", 1.5),
+    ("pool, 2 000 jobs of ~50 µs: speed-up over ThreadCount 0", "orvan_parallel_bench",
+     "BM_Pool/us:50/jobs:2000/real_time", "BM_PoolSerial/us:50/jobs:2000/real_time",
+     "speed-up", -0.9),
+    ("log, session-log line: Orvan / spdlog", "orvan_log_bench", "BM_SessionLog",
+     "BM_SpdlogFileFlush", "ratio", 1.0),
+    ("log, session-log line: Orvan / fprintf + fflush", "orvan_log_bench", "BM_SessionLog",
+     "BM_PlainFprintfFlush", "ratio", 1.05),
+    ("log, filtered-out call", "orvan_log_bench", "BM_FilteredOut", None, "ns", 3.0),
+    ("XML writer: Orvan / tinyxml2", "orvan_xmlwriter_bench", "BM_XmlWriterDocument",
+     "BM_Tinyxml2Printer", "ratio", 1.0),
+    ("wide XML: Orvan / expat", "orvan_widexml_bench", "BM_LoadAndParse", "BM_ExpatParseFile",
+     "ratio", 1.0),
+    ("wide XML: Orvan / tinyxml2", "orvan_widexml_bench", "BM_LoadAndParse",
+     "BM_Tinyxml2LoadFile", "ratio", 1.0),
+    ("wide XML: Orvan / pugixml", "orvan_widexml_bench", "BM_LoadAndParse", "BM_PugixmlLoadFile",
+     "ratio", 2.0),
+    ("getLine: Orvan / fgets loop", "orvan_text_bench", "BM_GetLine", "BM_Fgets", "ratio", 1.0),
+    ("serializer, 1 MiB string written: Orvan / memcpy", "orvan_serializer_bench",
+     "BM_WriteLargeString", "BM_Memcpy/1048580", "ratio", 2.0),
+    ("database, clear of 10 M owned entities: speed-up over ThreadCount 0",
+     "orvan_database_bench", "BM_ClearOwned/10000000/-1/real_time",
+     "BM_ClearOwned/10000000/0/real_time", "speed-up", -0.7),
+    ("database, clear of 10 M heap entities: speed-up over ThreadCount 0",
+     "orvan_database_bench", "BM_ClearDeleting/10000000/-1/real_time",
+     "BM_ClearDeleting/10000000/0/real_time", "speed-up", -0.7),
+]
+
+
+def bar_line(figures, processors, bar):
+    what, binary, ours, reference, kind, limit = bar
+    table = figures.get(binary, {})
+    if ours not in table or (reference and reference not in table):
+        return f"- {what}: no figure"
+    mine = table[ours][0]
+    if kind == "ns":
+        verdict = "met" if mine <= limit else "not met"
+        return f"- {what}: {mine:.2f} ns (bar ≤ {limit} ns): {verdict}"
+    theirs = table[reference][0]
+    if kind == "ratio":
+        ratio = mine / theirs
+        verdict = "met" if ratio <= limit else "not met"
+        return f"- {what} = {ratio:.2f}× (bar ≤ {limit}×): {verdict}"
+    wanted = -limit * processors if limit < 0 else limit
+    speedup = theirs / mine
+    verdict = "met" if speedup >= wanted else "not met"
+    return f"- {what} = {speedup:.1f} (bar ≥ {wanted:.1f}): {verdict}"
+
 
 UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
@@ -158,18 +241,8 @@ def main():
                          f"{show_figure(theirs, per_item)} | {cell} |")
             rows.append((f"{work}: {label}", theirs[0] / mine[0]))
 
-    bar_lines = []
-    for work, label, limit in BARS:
-        for subsystem, binary, w, ours, peers in COMPARISONS:
-            if w != work:
-                continue
-            table = figures.get(binary, {})
-            name = dict(peers).get(label)
-            if ours in table and name in table:
-                ratio = table[ours][0] / table[name][0]
-                verdict = "met" if ratio <= limit else "not met"
-                bar_lines.append(f"- Pool, {work}: Orvan / {label} = {ratio:.2f}× "
-                                 f"(bar ≤ {limit}×): {verdict}")
+    processors = os.cpu_count() or 1
+    bar_lines = [bar_line(figures, processors, bar) for bar in BARS]
 
     others = []
     named = {c[3] for c in COMPARISONS} | {p[1] for c in COMPARISONS for p in c[4]}
