@@ -89,27 +89,31 @@ int RegularFile::getLine(std::string& line, bool trimLine) {
     ORVAN_THROW(ExceptionFile, "Invalid file mode", "Orvan::Core::RegularFile::getLine");
   line.clear();
 
-  // Each piece is filled byte by byte so that its length is known even when it
-  // holds NUL bytes. A piece stops after "\n", when it is full, or at the end of
-  // the file (or a read error).
+  // The platform layer fills each piece and tells its length, so that NUL bytes
+  // stay in the line. A piece stops after "\n", when it is full, or at the end
+  // of the file (or a read error), and consumes nothing of the stream beyond it.
   char* buffer = threadLineBuffer();
   bool anyPiece = false;
   for (;;) {
     bool lineEnd = false;
-    const std::size_t length =
+    std::size_t length =
         Portable::backend::readLinePiece(stream, buffer, lineBufferSize - 1, lineEnd);
-    const bool streamEnd = !lineEnd && length < lineBufferSize - 1;
     if (length == 0 && !anyPiece) return -1;
     anyPiece = true;
-    line.append(buffer, length);
     if (lineEnd) {
-      // "\n" or "\r\n" ends the line; the "\r" may have come with the previous
-      // piece, so it is looked for in the line rather than in the buffer.
-      line.pop_back();
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+      // "\n" or "\r\n" ends the line. The "\r" may have come as the last byte
+      // of the previous piece, already appended to the line.
+      --length;
+      if (length != 0) {
+        if (buffer[length - 1] == '\r') --length;
+        line.append(buffer, length);
+      } else if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+      }
       break;
     }
-    if (streamEnd) break;
+    line.append(buffer, length);
+    if (length < lineBufferSize - 1) break;  // the end of the file (or a read error)
   }
 
   if (trimLine) line = trim(line, " \t\r\n");
