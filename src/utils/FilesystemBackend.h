@@ -47,7 +47,8 @@ std::FILE* openStream(const std::string& path, const std::string& mode);
 /// is the "\n". Nothing beyond the last byte stored is consumed: the next read
 /// of the stream, by any means, starts right after it. Where the C runtime's
 /// buffer can be reached, runs of buffered bytes are searched and copied at
-/// once; the stream's lock is taken once for the whole piece.
+/// once; the stream's lock is taken once for the whole piece (and not at all
+/// where the process is known to have a single thread).
 std::size_t readLinePiece(std::FILE* stream, char* buffer, std::size_t capacity, bool& lineEnd);
 
 /// Where reading the last-write date stopped.

@@ -53,6 +53,33 @@ std::FILE* openStream(const std::string& path, const std::string& mode) {
 
 namespace {
 
+/// Holds the lock of a stream while one piece is read from it. A process that
+/// has never started a second thread has nobody to race with for the stream,
+/// so there the lock is left alone, as glibc's own stdio functions leave
+/// theirs.
+class PieceLock {
+ public:
+  explicit PieceLock(std::FILE* stream_) : stream(onlyThread() ? nullptr : stream_) {
+    if (stream) flockfile(stream);
+  }
+  PieceLock(const PieceLock&) = delete;
+  PieceLock& operator=(const PieceLock&) = delete;
+  ~PieceLock() {
+    if (stream) funlockfile(stream);
+  }
+
+ private:
+  static bool onlyThread() {
+#if defined(ORVAN_KNOWS_SINGLE_THREADED)
+    return __libc_single_threaded != 0;
+#else
+    return false;
+#endif
+  }
+
+  std::FILE* stream;  // null when no lock is held
+};
+
 #if defined(__GLIBC__)
 /// Moves bytes that `stream` has already buffered into `buffer`: up to and
 /// including the first "\n" (setting `lineEnd`), at most `room` of them, and
@@ -85,7 +112,7 @@ std::size_t takeBuffered(std::FILE*, char*, std::size_t, bool&) { return 0; }
 std::size_t readLinePiece(std::FILE* stream, char* buffer, std::size_t capacity, bool& lineEnd) {
   bool seenLineEnd = false;
   std::size_t length = 0;
-  flockfile(stream);
+  const PieceLock lock(stream);
   while (length < capacity && !seenLineEnd) {
     const std::size_t taken = takeBuffered(stream, buffer + length, capacity - length, seenLineEnd);
     if (taken != 0) {
@@ -99,7 +126,6 @@ std::size_t readLinePiece(std::FILE* stream, char* buffer, std::size_t capacity,
     buffer[length++] = static_cast<char>(c);
     seenLineEnd = c == '\n';
   }
-  funlockfile(stream);
   lineEnd = seenLineEnd;
   return length;
 }
