@@ -7,6 +7,7 @@
 #include "utils/FilesystemBackend.h"
 
 #include <climits>
+#include <new>
 
 namespace Orvan {
 namespace Core {
@@ -16,6 +17,10 @@ namespace {
 /// `getLine` reads through this buffer of the calling thread, one piece of at
 /// most `lineBufferSize - 1` bytes at a time.
 constexpr std::size_t lineBufferSize = 1024;
+
+/// Buffer size of a stream opened for reading. The C runtimes start with 4 KiB,
+/// one system call per 4 KiB of a file that is read through line by line.
+constexpr std::size_t readBufferSize = 64 * 1024;
 
 char* threadLineBuffer() {
   thread_local char buffer[lineBufferSize];
@@ -54,6 +59,13 @@ void RegularFile::openFile(const std::string& filePath, FileStreamMode newMode) 
     ORVAN_THROW(ExceptionFile, "Invalid file path '%s'", "Orvan::Core::RegularFile::openFile",
                 filePath.c_str());
   mode = newMode;
+  if (newMode == FileStreamMode::Read) {
+    // setvbuf must come before any other use of the stream. Without the memory,
+    // or when setvbuf refuses, the stream keeps the C runtime's own buffer.
+    readBuffer.reset(new (std::nothrow) char[readBufferSize]);
+    if (readBuffer && std::setvbuf(stream, readBuffer.get(), _IOFBF, readBufferSize) != 0)
+      readBuffer.reset();
+  }
   onOpen();
 }
 
@@ -62,6 +74,7 @@ int RegularFile::close() {
   if (!stream) return 0;
   const int result = std::fclose(stream);
   stream = nullptr;
+  readBuffer.reset();  // the stream used it until fclose
   return result;
 }
 

@@ -55,7 +55,7 @@ TEST_F(RegularFileTest, GetLineSplitsAtLineFeedsAndCarriageReturnLineFeeds) {
   const std::string x1022(1022, 'x');
   const std::string x1023(1023, 'x');
   const std::string x1024(1024, 'x');
-  const std::string x4095(4095, 'x');
+  const std::string x65535(64 * 1024 - 1, 'x');
   const std::string longLine(3 * 1024 + 5, 'L');
   const struct {
     const char* why;
@@ -81,23 +81,23 @@ TEST_F(RegularFileTest, GetLineSplitsAtLineFeedsAndCarriageReturnLineFeeds) {
       {"NUL at a piece boundary",
        x1022 + std::string(1, '\0') + "tail\n",
        {x1022 + std::string(1, '\0') + "tail"}},
-      // The C runtimes here fill their stream buffers 4 KiB at a time.
-      {"CR ends a stream buffer, LF starts the next", x4095 + "\r\nnext\n", {x4095, "next"}},
-      {"CR ends a stream buffer, text follows", x4095 + "\rz\n", {x4095 + "\rz"}},
+      // A file opened for reading is read 64 KiB at a time.
+      {"CR ends a stream buffer, LF starts the next", x65535 + "\r\nnext\n", {x65535, "next"}},
+      {"CR ends a stream buffer, text follows", x65535 + "\rz\n", {x65535 + "\rz"}},
       {"NUL ends a stream buffer",
-       x4095 + std::string(1, '\0') + "\n",
-       {x4095 + std::string(1, '\0')}},
+       x65535 + std::string(1, '\0') + "\n",
+       {x65535 + std::string(1, '\0')}},
   };
   for (const auto& c : cases) EXPECT_EQ(linesOf(c.contents, false), c.expected) << c.why;
 }
 
 TEST_F(RegularFileTest, GetLineReadsLinesOfEveryLengthAcrossManyStreamBuffers) {
-  // Lines of 0 to about 2500 bytes, so that line ends, "\r\n" pairs, NUL bytes
-  // and piece ends fall at many places of the stream buffers.
+  // Lines of 0 to 9000 bytes, 400 KB in all, so that line ends, "\r\n" pairs,
+  // NUL bytes and piece ends fall at many places of the stream buffers.
   std::vector<std::string> expected;
   std::string contents;
   for (int i = 0; i < 90; ++i) {
-    std::string line(static_cast<std::size_t>(i * 29 % 2500), static_cast<char>('a' + i % 26));
+    std::string line(static_cast<std::size_t>(i * 733 % 9001), static_cast<char>('a' + i % 26));
     if (line.size() > 3) line[line.size() / 2] = (i % 2 != 0) ? '\0' : '\r';
     contents += line + ((i % 3 != 0) ? "\r\n" : "\n");
     expected.push_back(line);
