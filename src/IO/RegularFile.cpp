@@ -7,6 +7,7 @@
 #include "utils/FilesystemBackend.h"
 
 #include <climits>
+#include <new>
 
 namespace Orvan {
 namespace Core {
@@ -16,6 +17,10 @@ namespace {
 /// `getLine` reads through this buffer of the calling thread, one piece of at
 /// most `lineBufferSize - 1` bytes at a time.
 constexpr std::size_t lineBufferSize = 1024;
+
+/// Buffer size of a stream opened for reading. The C runtimes start with 4 KiB,
+/// one system call per 4 KiB of a file that is read through line by line.
+constexpr std::size_t readBufferSize = 64 * 1024;
 
 char* threadLineBuffer() {
   thread_local char buffer[lineBufferSize];
@@ -54,6 +59,13 @@ void RegularFile::openFile(const std::string& filePath, FileStreamMode newMode) 
     ORVAN_THROW(ExceptionFile, "Invalid file path '%s'", "Orvan::Core::RegularFile::openFile",
                 filePath.c_str());
   mode = newMode;
+  if (newMode == FileStreamMode::Read) {
+    // setvbuf must come before any other use of the stream. Without the memory,
+    // or when setvbuf refuses, the stream keeps the C runtime's own buffer.
+    readBuffer.reset(new (std::nothrow) char[readBufferSize]);
+    if (readBuffer && std::setvbuf(stream, readBuffer.get(), _IOFBF, readBufferSize) != 0)
+      readBuffer.reset();
+  }
   onOpen();
 }
 
@@ -62,6 +74,7 @@ int RegularFile::close() {
   if (!stream) return 0;
   const int result = std::fclose(stream);
   stream = nullptr;
+  readBuffer.reset();  // the stream used it until fclose
   return result;
 }
 
@@ -89,27 +102,31 @@ int RegularFile::getLine(std::string& line, bool trimLine) {
     ORVAN_THROW(ExceptionFile, "Invalid file mode", "Orvan::Core::RegularFile::getLine");
   line.clear();
 
-  // Each piece is filled byte by byte so that its length is known even when it
-  // holds NUL bytes. A piece stops after "\n", when it is full, or at the end of
-  // the file (or a read error).
+  // The platform layer fills each piece and tells its length, so that NUL bytes
+  // stay in the line. A piece stops after "\n", when it is full, or at the end
+  // of the file (or a read error), and consumes nothing of the stream beyond it.
   char* buffer = threadLineBuffer();
   bool anyPiece = false;
   for (;;) {
     bool lineEnd = false;
-    const std::size_t length =
+    std::size_t length =
         Portable::backend::readLinePiece(stream, buffer, lineBufferSize - 1, lineEnd);
-    const bool streamEnd = !lineEnd && length < lineBufferSize - 1;
     if (length == 0 && !anyPiece) return -1;
     anyPiece = true;
-    line.append(buffer, length);
     if (lineEnd) {
-      // "\n" or "\r\n" ends the line; the "\r" may have come with the previous
-      // piece, so it is looked for in the line rather than in the buffer.
-      line.pop_back();
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+      // "\n" or "\r\n" ends the line. The "\r" may have come as the last byte
+      // of the previous piece, already appended to the line.
+      --length;
+      if (length != 0) {
+        if (buffer[length - 1] == '\r') --length;
+        line.append(buffer, length);
+      } else if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+      }
       break;
     }
-    if (streamEnd) break;
+    line.append(buffer, length);
+    if (length < lineBufferSize - 1) break;  // the end of the file (or a read error)
   }
 
   if (trimLine) line = trim(line, " \t\r\n");

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace Orvan {
 namespace Core {
@@ -57,15 +58,21 @@ bool stringToBool(const std::string& text) { return toUpper(text) == "TRUE"; }
 
 std::string bytesToHex(const unsigned char* bytes, int count, const std::string& separator) {
   static const char digits[] = "0123456789abcdef";
-  std::string result;
-  if (count <= 0) return result;
+  if (count <= 0) return std::string();
 
+  // The length is known up front: size the text once and write the digits in
+  // place rather than growing it by one character (and one separator) a time.
   const std::size_t n = static_cast<std::size_t>(count);
-  result.reserve(2 * n + (n - 1) * separator.size());
+  const std::size_t gap = separator.size();
+  std::string result(2 * n + (n - 1) * gap, '\0');
+  char* out = &result[0];
   for (std::size_t i = 0; i < n; ++i) {
-    if (i != 0) result.append(separator);
-    result.push_back(digits[bytes[i] >> 4]);
-    result.push_back(digits[bytes[i] & 0x0F]);
+    if (i != 0 && gap != 0) {
+      std::memcpy(out, separator.data(), gap);
+      out += gap;
+    }
+    *out++ = digits[bytes[i] >> 4];
+    *out++ = digits[bytes[i] & 0x0F];
   }
   return result;
 }

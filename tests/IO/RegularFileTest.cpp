@@ -55,6 +55,7 @@ TEST_F(RegularFileTest, GetLineSplitsAtLineFeedsAndCarriageReturnLineFeeds) {
   const std::string x1022(1022, 'x');
   const std::string x1023(1023, 'x');
   const std::string x1024(1024, 'x');
+  const std::string x65535(64 * 1024 - 1, 'x');
   const std::string longLine(3 * 1024 + 5, 'L');
   const struct {
     const char* why;
@@ -80,8 +81,54 @@ TEST_F(RegularFileTest, GetLineSplitsAtLineFeedsAndCarriageReturnLineFeeds) {
       {"NUL at a piece boundary",
        x1022 + std::string(1, '\0') + "tail\n",
        {x1022 + std::string(1, '\0') + "tail"}},
+      // A file opened for reading is read 64 KiB at a time.
+      {"CR ends a stream buffer, LF starts the next", x65535 + "\r\nnext\n", {x65535, "next"}},
+      {"CR ends a stream buffer, text follows", x65535 + "\rz\n", {x65535 + "\rz"}},
+      {"NUL ends a stream buffer",
+       x65535 + std::string(1, '\0') + "\n",
+       {x65535 + std::string(1, '\0')}},
   };
   for (const auto& c : cases) EXPECT_EQ(linesOf(c.contents, false), c.expected) << c.why;
+}
+
+TEST_F(RegularFileTest, GetLineReadsLinesOfEveryLengthAcrossManyStreamBuffers) {
+  // Lines of 0 to 9000 bytes, 400 KB in all, so that line ends, "\r\n" pairs,
+  // NUL bytes and piece ends fall at many places of the stream buffers.
+  std::vector<std::string> expected;
+  std::string contents;
+  for (int i = 0; i < 90; ++i) {
+    std::string line(static_cast<std::size_t>(i * 733 % 9001), static_cast<char>('a' + i % 26));
+    if (line.size() > 3) line[line.size() / 2] = (i % 2 != 0) ? '\0' : '\r';
+    contents += line + ((i % 3 != 0) ? "\r\n" : "\n");
+    expected.push_back(line);
+  }
+  EXPECT_EQ(linesOf(contents, false), expected);
+}
+
+TEST_F(RegularFileTest, GetLineConsumesNothingBeyondTheLineEnd) {
+  const std::string name = path("mixed.txt");
+  const std::string longLine(2500, 'L');
+  writeTextFile(name, "first\r\nsecond\n" + longLine + "\nrest");
+  RegularFile file(name);
+  file.openFile(FileStreamMode::Read);
+  std::string line;
+  char byte = 0;
+
+  ASSERT_EQ(file.getLine(line, false), 5);
+  EXPECT_EQ(file.tell(), 7);
+  ASSERT_EQ(file.read(&byte, 1), 1u);
+  EXPECT_EQ(byte, 's') << "read goes on right behind the line end";
+  ASSERT_EQ(file.getLine(line, false), 5);
+  EXPECT_EQ(line, "econd");
+  ASSERT_EQ(file.getLine(line, false), 2500);
+  EXPECT_EQ(file.tell(), 7 + 7 + 2501);
+  char rest[8] = {};
+  EXPECT_EQ(file.read(rest, sizeof rest), 4u);
+  EXPECT_EQ(std::string(rest, 4), "rest");
+
+  ASSERT_EQ(file.seek(7, 0), 0);
+  ASSERT_EQ(file.getLine(line, false), 6);
+  EXPECT_EQ(line, "second") << "a seek between two lines";
 }
 
 TEST_F(RegularFileTest, GetLineTrimsBlanksWhenAsked) {

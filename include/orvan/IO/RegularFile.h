@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace Orvan {
@@ -79,6 +80,9 @@ class ORVAN_API RegularFile : public File {
 
   FileStreamMode mode = FileStreamMode::Read;  // only meaningful while open
   std::FILE* stream = nullptr;
+  /// The buffer that a stream opened for reading uses instead of the C
+  /// runtime's smaller one; null otherwise. Released after the stream is closed.
+  std::unique_ptr<char[]> readBuffer;
 };
 
 }  // namespace Core

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "Posix.h"
@@ -49,20 +51,82 @@ std::FILE* openStream(const std::string& path, const std::string& mode) {
   return std::fopen(path.c_str(), mode.c_str());
 }
 
+namespace {
+
+/// Holds the lock of a stream while one piece is read from it. A process that
+/// has never started a second thread has nobody to race with for the stream,
+/// so there the lock is left alone, as glibc's own stdio functions leave
+/// theirs.
+class PieceLock {
+ public:
+  explicit PieceLock(std::FILE* stream_) : stream(onlyThread() ? nullptr : stream_) {
+    if (stream) flockfile(stream);
+  }
+  PieceLock(const PieceLock&) = delete;
+  PieceLock& operator=(const PieceLock&) = delete;
+  ~PieceLock() {
+    if (stream) funlockfile(stream);
+  }
+
+ private:
+  static bool onlyThread() {
+#if defined(ORVAN_KNOWS_SINGLE_THREADED)
+    return __libc_single_threaded != 0;
+#else
+    return false;
+#endif
+  }
+
+  std::FILE* stream;  // null when no lock is held
+};
+
+#if defined(__GLIBC__)
+/// Moves bytes that `stream` has already buffered into `buffer`: up to and
+/// including the first "\n" (setting `lineEnd`), at most `room` of them, and
+/// none when the buffer is empty. The unread part of a glibc stream's buffer is
+/// [_IO_read_ptr, _IO_read_end), the same pair that its getc_unlocked reads and
+/// advances one byte at a time; advancing the read pointer by the bytes taken
+/// leaves the stream exactly where that many getc calls would. Needs the
+/// stream's lock.
+std::size_t takeBuffered(std::FILE* stream, char* buffer, std::size_t room, bool& lineEnd) {
+  const char* next = stream->_IO_read_ptr;
+  const char* const end = stream->_IO_read_end;
+  if (next >= end) return 0;
+  std::size_t count = std::min(static_cast<std::size_t>(end - next), room);
+  if (const void* found = std::memchr(next, '\n', count)) {
+    count = static_cast<std::size_t>(static_cast<const char*>(found) - next) + 1;
+    lineEnd = true;
+  }
+  std::memcpy(buffer, next, count);
+  stream->_IO_read_ptr += count;
+  return count;
+}
+#else
+// Other C runtimes keep their buffer to themselves: every byte goes through
+// getc_unlocked.
+std::size_t takeBuffered(std::FILE*, char*, std::size_t, bool&) { return 0; }
+#endif
+
+}  // namespace
+
 std::size_t readLinePiece(std::FILE* stream, char* buffer, std::size_t capacity, bool& lineEnd) {
-  lineEnd = false;
+  bool seenLineEnd = false;
   std::size_t length = 0;
-  flockfile(stream);
-  while (length < capacity) {
+  const PieceLock lock(stream);
+  while (length < capacity && !seenLineEnd) {
+    const std::size_t taken = takeBuffered(stream, buffer + length, capacity - length, seenLineEnd);
+    if (taken != 0) {
+      length += taken;
+      continue;
+    }
+    // Nothing buffered: getc refills the buffer (or meets the end of the
+    // stream, or an error) and answers the first byte.
     const int c = getc_unlocked(stream);
     if (c == EOF) break;
     buffer[length++] = static_cast<char>(c);
-    if (c == '\n') {
-      lineEnd = true;
-      break;
-    }
+    seenLineEnd = c == '\n';
   }
-  funlockfile(stream);
+  lineEnd = seenLineEnd;
   return length;
 }
 

@@ -14,4 +14,13 @@
 #include <time.h>
 #include <unistd.h>
 
+// glibc 2.32 and later tell whether the process has ever started a second
+// thread; elsewhere every stream lock is taken.
+#if defined(__has_include)
+#if __has_include(<sys/single_threaded.h>)
+#include <sys/single_threaded.h>
+#define ORVAN_KNOWS_SINGLE_THREADED 1
+#endif
+#endif
+
 #include <cerrno>

@@ -1,7 +1,9 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "Win32.h"
 #include "utils/FilesystemBackend.h"
@@ -46,20 +48,56 @@ std::FILE* openStream(const std::string& path, const std::string& mode) {
   return _wfopen(win32::widen(path).c_str(), win32::widen(mode).c_str());
 }
 
+namespace {
+
+#if defined(_UCRT)
+// The universal C runtime keeps its buffer to itself: every byte goes through
+// _getc_nolock.
+std::size_t takeBuffered(std::FILE*, char*, std::size_t, bool&) { return 0; }
+#else
+/// Moves bytes that `stream` has already buffered into `buffer`: up to and
+/// including the first "\n" (setting `lineEnd`), at most `room` of them, and
+/// none when the buffer is empty. msvcrt keeps the unread bytes at _ptr, _cnt
+/// of them, the pair that its _getc_nolock reads and advances one byte at a
+/// time; the buffer holds what the handle's text mode, if any, has already
+/// translated. Advancing the pair by the bytes taken leaves the stream exactly
+/// where that many _getc_nolock calls would. Needs the stream's lock.
+std::size_t takeBuffered(std::FILE* stream, char* buffer, std::size_t room, bool& lineEnd) {
+  if (stream->_cnt <= 0) return 0;
+  const char* const next = stream->_ptr;
+  std::size_t count = std::min(static_cast<std::size_t>(stream->_cnt), room);
+  if (const void* found = std::memchr(next, '\n', count)) {
+    count = static_cast<std::size_t>(static_cast<const char*>(found) - next) + 1;
+    lineEnd = true;
+  }
+  std::memcpy(buffer, next, count);
+  stream->_ptr += count;
+  stream->_cnt -= static_cast<int>(count);
+  return count;
+}
+#endif
+
+}  // namespace
+
 std::size_t readLinePiece(std::FILE* stream, char* buffer, std::size_t capacity, bool& lineEnd) {
-  lineEnd = false;
+  bool seenLineEnd = false;
   std::size_t length = 0;
   _lock_file(stream);
-  while (length < capacity) {
+  while (length < capacity && !seenLineEnd) {
+    const std::size_t taken = takeBuffered(stream, buffer + length, capacity - length, seenLineEnd);
+    if (taken != 0) {
+      length += taken;
+      continue;
+    }
+    // Nothing buffered: _getc_nolock refills the buffer (or meets the end of
+    // the stream, or an error) and answers the first byte.
     const int c = _getc_nolock(stream);
     if (c == EOF) break;
     buffer[length++] = static_cast<char>(c);
-    if (c == '\n') {
-      lineEnd = true;
-      break;
-    }
+    seenLineEnd = c == '\n';
   }
   _unlock_file(stream);
+  lineEnd = seenLineEnd;
   return length;
 }
 
