@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -139,6 +141,42 @@ TEST_F(ParallelTest, SetSizeReplacesTheWorkersAndNamesThemByNumber) {
     EXPECT_EQ(pool()->getSize(), 0);
     EXPECT_TRUE(pool()->getWorkerNames().empty());
   }
+}
+
+// Jobs added one at a time, each only once the previous one has started and
+// while all of them still run: none is queued behind a busy worker when one is
+// idle, so every job starts on a worker of its own without the caller's help.
+TEST_F(ParallelTest, JobsAddedOneByOneWhileTheOthersRunEachGetAnIdleWorker) {
+  constexpr int count = 6;
+  pool()->setSize(count);
+  Semaphore release;
+  std::mutex guard;
+  std::condition_variable startedChanged;
+  int started = 0;
+  std::set<std::int32_t> indices;
+  int waitedFor = -1;  // the first job that did not start, -1 when all did
+  Parallel parallel;
+  for (int i = 0; i < count && waitedFor < 0; ++i) {
+    parallel.add(job([&] {
+      {
+        std::lock_guard<std::mutex> lock(guard);
+        ++started;
+        indices.insert(Thread::getCurrentIndex());
+      }
+      startedChanged.notify_all();
+      release.wait();
+    }));
+    std::unique_lock<std::mutex> lock(guard);
+    // A generous bound, so that a job left waiting fails the test instead of
+    // hanging it; a working pool starts the job at once.
+    if (!startedChanged.wait_for(lock, std::chrono::seconds(30), [&] { return started == i + 1; }))
+      waitedFor = i;
+  }
+  for (int i = 0; i < count; ++i) release.post();
+  parallel.wait();
+  EXPECT_EQ(waitedFor, -1) << "a job was not started while workers were idle";
+  EXPECT_EQ(indices.size(), static_cast<std::size_t>(count));
+  EXPECT_EQ(indices.count(0), 0u) << "a job ran on the caller";
 }
 
 TEST_F(ParallelTest, SetSizeWhileJobsAreQueuedFailsAndKeepsTheWorkers) {
