@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cwchar>
+#include <iterator>
+#include <memory>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -60,6 +62,13 @@ class Scanner {
   }
 
  private:
+  /// An element whose start tag has been read and whose end tag has not.
+  struct OpenElement {
+    XMLElement* element;
+    /// Where its children begin in `pendingChildren`.
+    std::size_t firstChild;
+  };
+
   void skipSpace() {
     while (p != end && isIn(*p, detail::Space)) ++p;
   }
@@ -77,8 +86,9 @@ class Scanner {
     return p != start;
   }
 
-  /// name, optional blanks, "=", optional blanks, and a double-quoted value.
-  bool parseAttribute(std::vector<std::unique_ptr<Attribute>>& attributes) {
+  /// name, optional blanks, "=", optional blanks, and a double-quoted value,
+  /// appended to `pendingAttributes`.
+  bool parseAttribute() {
     auto attribute = std::make_unique<Attribute>();
     if (!readName(attribute->name)) return false;
     skipSpace();
@@ -91,8 +101,24 @@ class Scanner {
     if (!close) endedEarly();
     attribute->value.assign(p, close);
     p = close + 1;
-    attributes.push_back(std::move(attribute));
+    pendingAttributes.push_back(std::move(attribute));
     return true;
+  }
+
+  /// Moves the attributes gathered since the tag began to `element`.
+  void takeAttributes(XMLElement& element) {
+    element.attributes.assign(std::make_move_iterator(pendingAttributes.begin()),
+                              std::make_move_iterator(pendingAttributes.end()));
+    pendingAttributes.clear();
+  }
+
+  /// Moves the children gathered since the start tag of `openElement` to it.
+  void takeChildren(const OpenElement& openElement) {
+    const auto first =
+        pendingChildren.begin() + static_cast<std::ptrdiff_t>(openElement.firstChild);
+    openElement.element->children.assign(std::make_move_iterator(first),
+                                         std::make_move_iterator(pendingChildren.end()));
+    pendingChildren.erase(first, pendingChildren.end());
   }
 
   /// At "<?": the declaration up to and including "?>", or null.
@@ -101,13 +127,15 @@ class Scanner {
     skipSpace();
     auto declaration = std::make_unique<XMLElement>(DeclarationNode);
     if (!readName(declaration->name)) return nullptr;
+    pendingAttributes.clear();
     for (;;) {
       skipSpace();
       if (startsWith(L"?>")) {
         p += 2;
+        takeAttributes(*declaration);
         return declaration;
       }
-      if (!parseAttribute(declaration->attributes)) return nullptr;
+      if (!parseAttribute()) return nullptr;
     }
   }
 
@@ -127,19 +155,22 @@ class Scanner {
     skipSpace();
     auto element = std::make_unique<XMLElement>(ElementNode);
     if (!readName(element->name)) return TagResult::Failed;
+    pendingAttributes.clear();
     for (;;) {
       skipSpace();
       if (p != end && *p == L'>') {
         ++p;
+        takeAttributes(*element);
         result = std::move(element);
         return TagResult::Open;
       }
       if (startsWith(L"/>")) {
         p += 2;
+        takeAttributes(*element);
         result = std::move(element);
         return TagResult::Complete;
       }
-      if (!parseAttribute(element->attributes)) return TagResult::Failed;
+      if (!parseAttribute()) return TagResult::Failed;
     }
   }
 
@@ -156,19 +187,20 @@ class Scanner {
   }
 
   /// A text up to the next "<", each run of white space folded to one blank.
-  void parseText(XMLElement& parent) {
-    auto node = std::make_unique<XMLText>();
-    std::wstring& text = node->text;
+  /// It is folded into `textBuffer` and copied once into the node's text, so
+  /// that the text is allocated once at its final size.
+  std::unique_ptr<XMLText> parseText() {
+    textBuffer.clear();
     for (;;) {
       const wchar_t* const start = p;
       while (p != end && !isIn(*p, detail::TextStop)) ++p;
-      text.append(start, p);
+      textBuffer.append(start, p);
       if (p == end) endedEarly();
       if (*p == L'<') break;
       while (p != end && isIn(*p, detail::Space)) ++p;
-      text.push_back(L' ');
+      textBuffer.push_back(L' ');
     }
-    parent.children.push_back(std::move(node));
+    return std::make_unique<XMLText>(std::wstring(textBuffer));
   }
 
   /// At "<": an element with its whole content, or a comment; null on failure.
@@ -178,20 +210,23 @@ class Scanner {
     if (rootResult == TagResult::Failed) return nullptr;
     if (rootResult == TagResult::Complete) return root;
 
-    // The root owns everything parsed so far, so a failure or an exception
-    // destroys it all; `open` only points into it.
+    // Every node parsed so far is owned by the root or by `pendingChildren`,
+    // so a failure or an exception destroys it all; `open` only points into
+    // them.
     open.clear();
-    open.push_back(root.get());
+    pendingChildren.clear();
+    open.push_back({root.get(), 0});
     while (!open.empty()) {
       skipSpace();
       if (p == end) endedEarly();
       if (*p != L'<') {
-        parseText(*open.back());
+        pendingChildren.push_back(parseText());
         continue;
       }
       if (p + 1 != end && p[1] == L'/') {
         p += 2;
-        if (!parseEndTag(*open.back())) return nullptr;
+        if (!parseEndTag(*open.back().element)) return nullptr;
+        takeChildren(open.back());
         open.pop_back();
         continue;
       }
@@ -199,15 +234,23 @@ class Scanner {
       const TagResult childResult = parseTag(child);
       if (childResult == TagResult::Failed) return nullptr;
       XMLElement* const added = child.get();
-      open.back()->children.push_back(std::move(child));
-      if (childResult == TagResult::Open) open.push_back(added);
+      pendingChildren.push_back(std::move(child));
+      if (childResult == TagResult::Open) open.push_back({added, pendingChildren.size()});
     }
     return root;
   }
 
   const wchar_t* p;
   const wchar_t* const end;
-  std::vector<XMLElement*> open;
+  std::vector<OpenElement> open;
+  // Children and attributes are gathered here first and handed to their
+  // element in one piece, so that each element's lists are allocated once at
+  // their final size instead of growing one entry at a time. The open
+  // elements' children follow one another, the innermost last.
+  std::vector<std::unique_ptr<XMLNode>> pendingChildren;
+  std::vector<std::unique_ptr<Attribute>> pendingAttributes;
+  /// The text being folded, reused from one text node to the next.
+  std::wstring textBuffer;
 };
 
 }  // namespace
