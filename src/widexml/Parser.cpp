@@ -34,9 +34,16 @@ enum class TagResult {
 
 /// One pass over the text, from the first character to the last, with the
 /// open elements on a stack of their own rather than on the call stack.
+///
+/// The text's terminating null character (a std::wstring always has one)
+/// serves as a sentinel: it belongs to no character class and matches no
+/// character of a literal, so the loops that advance while in a class, and
+/// the comparisons with literals, stop at the end without comparing the
+/// position with it. A null character inside the text is told apart from the
+/// terminator by its position where that matters.
 class Scanner {
  public:
-  explicit Scanner(const std::wstring& text) : p(text.data()), end(text.data() + text.size()) {}
+  explicit Scanner(const std::wstring& text) : p(text.c_str()), end(text.c_str() + text.size()) {}
 
   std::unique_ptr<Document> parseDocument() {
     auto document = std::make_unique<Document>();
@@ -51,7 +58,7 @@ class Scanner {
       }
       // A declaration that follows another at once goes round the loop again
       // rather than being taken for an element.
-      if (p != end && *p == L'<' && !startsWith(L"<?")) {
+      if (*p == L'<' && !startsWith(L"<?")) {
         auto element = parseElement();
         if (!element) return std::make_unique<Document>();
         document->nodes.push_back(std::move(element));
@@ -70,38 +77,41 @@ class Scanner {
   };
 
   void skipSpace() {
-    while (p != end && isIn(*p, detail::Space)) ++p;
+    while (isIn(*p, detail::Space)) ++p;
   }
 
+  /// Each character matched before a mismatch is no terminator, so the
+  /// comparison never reads beyond it.
   template <std::size_t N>
   bool startsWith(const wchar_t (&literal)[N]) const {
-    constexpr std::size_t length = N - 1;
-    return static_cast<std::size_t>(end - p) >= length && std::equal(literal, literal + length, p);
+    for (std::size_t i = 0; i + 1 < N; ++i)
+      if (p[i] != literal[i]) return false;
+    return true;
   }
 
-  bool readName(std::wstring& name) {
+  /// The name at the position (empty when there is none), read past.
+  std::wstring_view readName() {
     const wchar_t* const start = p;
-    while (p != end && isIn(*p, detail::NameCharacter)) ++p;
-    name.assign(start, p);
-    return p != start;
+    while (isIn(*p, detail::NameCharacter)) ++p;
+    return {start, static_cast<std::size_t>(p - start)};
   }
 
   /// name, optional blanks, "=", optional blanks, and a double-quoted value,
   /// appended to `pendingAttributes`.
   bool parseAttribute() {
-    auto attribute = std::make_unique<Attribute>();
-    if (!readName(attribute->name)) return false;
+    const std::wstring_view name = readName();
+    if (name.empty()) return false;
     skipSpace();
-    if (p == end || *p != L'=') return false;
+    if (*p != L'=') return false;
     ++p;
     skipSpace();
-    if (p == end || *p != L'"') return false;
+    if (*p != L'"') return false;
     ++p;
     const wchar_t* const close = std::wmemchr(p, L'"', static_cast<std::size_t>(end - p));
     if (!close) endedEarly();
-    attribute->value.assign(p, close);
+    pendingAttributes.push_back(
+        std::make_unique<Attribute>(std::wstring(name), std::wstring(p, close)));
     p = close + 1;
-    pendingAttributes.push_back(std::move(attribute));
     return true;
   }
 
@@ -126,7 +136,8 @@ class Scanner {
     p += 2;
     skipSpace();
     auto declaration = std::make_unique<XMLElement>(DeclarationNode);
-    if (!readName(declaration->name)) return nullptr;
+    declaration->name = std::wstring(readName());
+    if (declaration->name.empty()) return nullptr;
     pendingAttributes.clear();
     for (;;) {
       skipSpace();
@@ -154,11 +165,12 @@ class Scanner {
     }
     skipSpace();
     auto element = std::make_unique<XMLElement>(ElementNode);
-    if (!readName(element->name)) return TagResult::Failed;
+    element->name = std::wstring(readName());
+    if (element->name.empty()) return TagResult::Failed;
     pendingAttributes.clear();
     for (;;) {
       skipSpace();
-      if (p != end && *p == L'>') {
+      if (*p == L'>') {
         ++p;
         takeAttributes(*element);
         result = std::move(element);
@@ -186,19 +198,38 @@ class Scanner {
     return true;
   }
 
-  /// A text up to the next "<", each run of white space folded to one blank.
-  /// It is folded into `textBuffer` and copied once into the node's text, so
-  /// that the text is allocated once at its final size.
-  std::unique_ptr<XMLText> parseText() {
-    textBuffer.clear();
+  /// Advances to the next "<" or white space, or to the end.
+  void skipPlainText() {
     for (;;) {
-      const wchar_t* const start = p;
-      while (p != end && !isIn(*p, detail::TextStop)) ++p;
-      textBuffer.append(start, p);
+      while (!isIn(*p, detail::TextStop)) ++p;
+      if (*p != L'\0' || p == end) return;
+      ++p;  // a null character of the text itself
+    }
+  }
+
+  /// A text up to the next "<", each run of white space folded to one blank.
+  /// As long as every run is a single blank, which folds to itself, the text
+  /// is taken straight from the input; from the first other run on, it is
+  /// folded into `textBuffer`. Either way the node's text is allocated once,
+  /// at its final size.
+  std::unique_ptr<XMLText> parseText() {
+    const wchar_t* const start = p;
+    for (;;) {
+      skipPlainText();
+      if (p == end) endedEarly();
+      if (*p == L'<') return std::make_unique<XMLText>(std::wstring(start, p));
+      if (*p != L' ' || isIn(p[1], detail::Space)) break;
+      ++p;
+    }
+    textBuffer.assign(start, p);
+    for (;;) {
+      skipSpace();
+      textBuffer.push_back(L' ');
+      const wchar_t* const run = p;
+      skipPlainText();
+      textBuffer.append(run, p);
       if (p == end) endedEarly();
       if (*p == L'<') break;
-      while (p != end && isIn(*p, detail::Space)) ++p;
-      textBuffer.push_back(L' ');
     }
     return std::make_unique<XMLText>(std::wstring(textBuffer));
   }
@@ -223,7 +254,7 @@ class Scanner {
         pendingChildren.push_back(parseText());
         continue;
       }
-      if (p + 1 != end && p[1] == L'/') {
+      if (p[1] == L'/') {
         p += 2;
         if (!parseEndTag(*open.back().element)) return nullptr;
         takeChildren(open.back());
