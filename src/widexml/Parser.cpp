@@ -76,9 +76,16 @@ class Scanner {
     std::size_t firstChild;
   };
 
-  void skipSpace() {
-    while (isIn(*p, detail::Space)) ++p;
+  /// Advances past the characters of the class. The position is kept in a
+  /// local for the loop: as a member it would be read and written back at
+  /// every character.
+  void skipClass(detail::CharacterClass characterClass) {
+    const wchar_t* q = p;
+    while (isIn(*q, characterClass)) ++q;
+    p = q;
   }
+
+  void skipSpace() { skipClass(detail::Space); }
 
   /// Each character matched before a mismatch is no terminator, so the
   /// comparison never reads beyond it.
@@ -92,7 +99,7 @@ class Scanner {
   /// The name at the position (empty when there is none), read past.
   std::wstring_view readName() {
     const wchar_t* const start = p;
-    while (isIn(*p, detail::NameCharacter)) ++p;
+    skipClass(detail::NameCharacter);
     return {start, static_cast<std::size_t>(p - start)};
   }
 
@@ -200,11 +207,13 @@ class Scanner {
 
   /// Advances to the next "<" or white space, or to the end.
   void skipPlainText() {
+    const wchar_t* q = p;
     for (;;) {
-      while (!isIn(*p, detail::TextStop)) ++p;
-      if (*p != L'\0' || p == end) return;
-      ++p;  // a null character of the text itself
+      while (!isIn(*q, detail::TextStop)) ++q;
+      if (*q != L'\0' || q == end) break;
+      ++q;  // a null character of the text itself
     }
+    p = q;
   }
 
   /// A text up to the next "<", each run of white space folded to one blank.
