@@ -5,6 +5,7 @@
 // temporary folder and removed at exit.
 #include <orvan/text/Utf8.h>
 #include <orvan/widexml/Parser.h>
+#include <orvan/widexml/XMLText.h>
 
 #include <benchmark/benchmark.h>
 #include <expat.h>
@@ -18,7 +19,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -117,6 +120,97 @@ void BM_Destroy(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * fileSize());
 }
 BENCHMARK(BM_Destroy)->Unit(benchmark::kMillisecond);
+
+/// A parsed document laid out flat: its nodes in document order, and all
+/// their characters in one string, so that building it again reads memory in
+/// one sweep instead of following the document's pointers.
+class FlatDocument {
+ public:
+  explicit FlatDocument(const rq::Document& document) {
+    for (const auto& node : document.nodes) add(*node);
+    roots = document.nodes.size();
+  }
+
+  /// A new document with the same nodes: the same heap objects as parsing
+  /// allocates (each node, name, attribute, value and text, and each list at
+  /// its exact size).
+  std::unique_ptr<rq::Document> build() const {
+    auto document = std::make_unique<rq::Document>();
+    std::size_t next = 0;
+    document->nodes.reserve(roots);
+    for (std::size_t i = 0; i < roots; ++i)
+      document->nodes.emplace_back(static_cast<rq::XMLElement*>(build(next).release()));
+    return document;
+  }
+
+ private:
+  struct Span {
+    std::size_t offset, length;
+  };
+  struct Node {
+    rq::NodeKind kind;
+    Span name;  // the text of a text node
+    std::size_t firstAttribute, attributeCount, childCount;
+  };
+
+  Span keep(const std::wstring& text) {
+    characters += text;
+    return {characters.size() - text.size(), text.size()};
+  }
+  std::wstring make(Span span) const {
+    return std::wstring(characters.data() + span.offset, span.length);
+  }
+
+  void add(const rq::XMLNode& node) {
+    if (node.kind == rq::TextNode) {
+      nodes.push_back({node.kind, keep(static_cast<const rq::XMLText&>(node).text), 0, 0, 0});
+      return;
+    }
+    const auto& element = static_cast<const rq::XMLElement&>(node);
+    nodes.push_back({node.kind, keep(element.name), attributes.size(), element.attributes.size(),
+                     element.children.size()});
+    for (const auto& attribute : element.attributes)
+      attributes.push_back({keep(attribute->name), keep(attribute->value)});
+    for (const auto& child : element.children) add(*child);
+  }
+
+  std::unique_ptr<rq::XMLNode> build(std::size_t& next) const {
+    const Node& node = nodes[next++];
+    if (node.kind == rq::TextNode) return std::make_unique<rq::XMLText>(make(node.name));
+    auto element = std::make_unique<rq::XMLElement>(node.kind);
+    element->name = make(node.name);
+    element->attributes.reserve(node.attributeCount);
+    for (std::size_t i = 0; i < node.attributeCount; ++i) {
+      const auto& attribute = attributes[node.firstAttribute + i];
+      element->attributes.push_back(
+          std::make_unique<rq::Attribute>(make(attribute.first), make(attribute.second)));
+    }
+    element->children.reserve(node.childCount);
+    for (std::size_t i = 0; i < node.childCount; ++i) element->children.push_back(build(next));
+    return element;
+  }
+
+  std::vector<Node> nodes;
+  std::vector<std::pair<Span, Span>> attributes;
+  std::wstring characters;
+  std::size_t roots = 0;
+};
+
+/// What the document model costs by itself, without reading any text: the
+/// parsed document is built again node by node from a flat copy, with one
+/// heap object per node, attribute, name, value, text and list as parsing
+/// allocates them, and destroyed. No parser of this model can go below it.
+void BM_ModelBuildAndDestroy(benchmark::State& state) {
+  rq::Parser parser;
+  parser.load(Orvan::Core::utf8ToWide(documentPath()));
+  const FlatDocument flat(*parser.parse());
+  for (auto _ : state) {
+    auto document = flat.build();
+    benchmark::DoNotOptimize(document->nodes.data());
+  }
+  state.SetBytesProcessed(state.iterations() * fileSize());
+}
+BENCHMARK(BM_ModelBuildAndDestroy)->Unit(benchmark::kMillisecond);
 
 void BM_PugixmlLoadFile(benchmark::State& state) {
   documentPath();  // the file is made before the clock starts

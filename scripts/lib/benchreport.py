@@ -55,6 +55,8 @@ COMPARISONS += [
     ("widexml", "orvan_widexml_bench", "wide XML load alone", "BM_Load", []),
     ("widexml", "orvan_widexml_bench", "wide XML parse alone", "BM_Parse", []),
     ("widexml", "orvan_widexml_bench", "wide XML document destroyed", "BM_Destroy", []),
+    ("widexml", "orvan_widexml_bench", "wide XML model alone: build + destroy",
+     "BM_ModelBuildAndDestroy", []),
     ("text", "orvan_text_bench", "getLine, 100 MB file", "BM_GetLine", [
         ("std::getline", "BM_StdGetline"),
         ("fgets loop", "BM_Fgets"),

@@ -15,7 +15,8 @@ enum CharacterClass : std::uint8_t {
   Space = 1,
   /// a to z, A to Z, 0 to 9 and "-_:".
   NameCharacter = 2,
-  /// Where a run of plain text stops: white space and "<".
+  /// Where a run of plain text stops: white space, "<" and the null
+  /// character, which may be the text's terminator.
   TextStop = 4,
 };
 
@@ -27,7 +28,7 @@ constexpr std::array<std::uint8_t, 256> makeClassTable() {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
         c == '_' || c == ':')
       flags |= NameCharacter;
-    if (c == '<') flags |= TextStop;
+    if (c == '<' || c == '\0') flags |= TextStop;
     table[static_cast<std::size_t>(c)] = flags;
   }
   return table;

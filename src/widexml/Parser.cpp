@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cwchar>
+#include <iterator>
+#include <memory>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -32,9 +34,16 @@ enum class TagResult {
 
 /// One pass over the text, from the first character to the last, with the
 /// open elements on a stack of their own rather than on the call stack.
+///
+/// The text's terminating null character (a std::wstring always has one)
+/// serves as a sentinel: it belongs to no character class and matches no
+/// character of a literal, so the loops that advance while in a class, and
+/// the comparisons with literals, stop at the end without comparing the
+/// position with it. A null character inside the text is told apart from the
+/// terminator by its position where that matters.
 class Scanner {
  public:
-  explicit Scanner(const std::wstring& text) : p(text.data()), end(text.data() + text.size()) {}
+  explicit Scanner(const std::wstring& text) : p(text.c_str()), end(text.c_str() + text.size()) {}
 
   std::unique_ptr<Document> parseDocument() {
     auto document = std::make_unique<Document>();
@@ -49,7 +58,7 @@ class Scanner {
       }
       // A declaration that follows another at once goes round the loop again
       // rather than being taken for an element.
-      if (p != end && *p == L'<' && !startsWith(L"<?")) {
+      if (*p == L'<' && !startsWith(L"<?")) {
         auto element = parseElement();
         if (!element) return std::make_unique<Document>();
         document->nodes.push_back(std::move(element));
@@ -60,39 +69,73 @@ class Scanner {
   }
 
  private:
-  void skipSpace() {
-    while (p != end && isIn(*p, detail::Space)) ++p;
+  /// An element whose start tag has been read and whose end tag has not.
+  struct OpenElement {
+    XMLElement* element;
+    /// Where its children begin in `pendingChildren`.
+    std::size_t firstChild;
+  };
+
+  /// Advances past the characters of the class. The position is kept in a
+  /// local for the loop: as a member it would be read and written back at
+  /// every character.
+  void skipClass(detail::CharacterClass characterClass) {
+    const wchar_t* q = p;
+    while (isIn(*q, characterClass)) ++q;
+    p = q;
   }
 
+  void skipSpace() { skipClass(detail::Space); }
+
+  /// Each character matched before a mismatch is no terminator, so the
+  /// comparison never reads beyond it.
   template <std::size_t N>
   bool startsWith(const wchar_t (&literal)[N]) const {
-    constexpr std::size_t length = N - 1;
-    return static_cast<std::size_t>(end - p) >= length && std::equal(literal, literal + length, p);
+    for (std::size_t i = 0; i + 1 < N; ++i)
+      if (p[i] != literal[i]) return false;
+    return true;
   }
 
-  bool readName(std::wstring& name) {
+  /// The name at the position (empty when there is none), read past.
+  std::wstring_view readName() {
     const wchar_t* const start = p;
-    while (p != end && isIn(*p, detail::NameCharacter)) ++p;
-    name.assign(start, p);
-    return p != start;
+    skipClass(detail::NameCharacter);
+    return {start, static_cast<std::size_t>(p - start)};
   }
 
-  /// name, optional blanks, "=", optional blanks, and a double-quoted value.
-  bool parseAttribute(std::vector<std::unique_ptr<Attribute>>& attributes) {
-    auto attribute = std::make_unique<Attribute>();
-    if (!readName(attribute->name)) return false;
+  /// name, optional blanks, "=", optional blanks, and a double-quoted value,
+  /// appended to `pendingAttributes`.
+  bool parseAttribute() {
+    const std::wstring_view name = readName();
+    if (name.empty()) return false;
     skipSpace();
-    if (p == end || *p != L'=') return false;
+    if (*p != L'=') return false;
     ++p;
     skipSpace();
-    if (p == end || *p != L'"') return false;
+    if (*p != L'"') return false;
     ++p;
     const wchar_t* const close = std::wmemchr(p, L'"', static_cast<std::size_t>(end - p));
     if (!close) endedEarly();
-    attribute->value.assign(p, close);
+    pendingAttributes.push_back(
+        std::make_unique<Attribute>(std::wstring(name), std::wstring(p, close)));
     p = close + 1;
-    attributes.push_back(std::move(attribute));
     return true;
+  }
+
+  /// Moves the attributes gathered since the tag began to `element`.
+  void takeAttributes(XMLElement& element) {
+    element.attributes.assign(std::make_move_iterator(pendingAttributes.begin()),
+                              std::make_move_iterator(pendingAttributes.end()));
+    pendingAttributes.clear();
+  }
+
+  /// Moves the children gathered since the start tag of `openElement` to it.
+  void takeChildren(const OpenElement& openElement) {
+    const auto first =
+        pendingChildren.begin() + static_cast<std::ptrdiff_t>(openElement.firstChild);
+    openElement.element->children.assign(std::make_move_iterator(first),
+                                         std::make_move_iterator(pendingChildren.end()));
+    pendingChildren.erase(first, pendingChildren.end());
   }
 
   /// At "<?": the declaration up to and including "?>", or null.
@@ -100,14 +143,17 @@ class Scanner {
     p += 2;
     skipSpace();
     auto declaration = std::make_unique<XMLElement>(DeclarationNode);
-    if (!readName(declaration->name)) return nullptr;
+    declaration->name = std::wstring(readName());
+    if (declaration->name.empty()) return nullptr;
+    pendingAttributes.clear();
     for (;;) {
       skipSpace();
       if (startsWith(L"?>")) {
         p += 2;
+        takeAttributes(*declaration);
         return declaration;
       }
-      if (!parseAttribute(declaration->attributes)) return nullptr;
+      if (!parseAttribute()) return nullptr;
     }
   }
 
@@ -126,20 +172,24 @@ class Scanner {
     }
     skipSpace();
     auto element = std::make_unique<XMLElement>(ElementNode);
-    if (!readName(element->name)) return TagResult::Failed;
+    element->name = std::wstring(readName());
+    if (element->name.empty()) return TagResult::Failed;
+    pendingAttributes.clear();
     for (;;) {
       skipSpace();
-      if (p != end && *p == L'>') {
+      if (*p == L'>') {
         ++p;
+        takeAttributes(*element);
         result = std::move(element);
         return TagResult::Open;
       }
       if (startsWith(L"/>")) {
         p += 2;
+        takeAttributes(*element);
         result = std::move(element);
         return TagResult::Complete;
       }
-      if (!parseAttribute(element->attributes)) return TagResult::Failed;
+      if (!parseAttribute()) return TagResult::Failed;
     }
   }
 
@@ -155,20 +205,42 @@ class Scanner {
     return true;
   }
 
-  /// A text up to the next "<", each run of white space folded to one blank.
-  void parseText(XMLElement& parent) {
-    auto node = std::make_unique<XMLText>();
-    std::wstring& text = node->text;
+  /// Advances to the next "<" or white space, or to the end.
+  void skipPlainText() {
+    const wchar_t* q = p;
     for (;;) {
-      const wchar_t* const start = p;
-      while (p != end && !isIn(*p, detail::TextStop)) ++p;
-      text.append(start, p);
+      while (!isIn(*q, detail::TextStop)) ++q;
+      if (*q != L'\0' || q == end) break;
+      ++q;  // a null character of the text itself
+    }
+    p = q;
+  }
+
+  /// A text up to the next "<", each run of white space folded to one blank.
+  /// As long as every run is a single blank, which folds to itself, the text
+  /// is taken straight from the input; from the first other run on, it is
+  /// folded into `textBuffer`. Either way the node's text is allocated once,
+  /// at its final size.
+  std::unique_ptr<XMLText> parseText() {
+    const wchar_t* const start = p;
+    for (;;) {
+      skipPlainText();
+      if (p == end) endedEarly();
+      if (*p == L'<') return std::make_unique<XMLText>(std::wstring(start, p));
+      if (*p != L' ' || isIn(p[1], detail::Space)) break;
+      ++p;
+    }
+    textBuffer.assign(start, p);
+    for (;;) {
+      skipSpace();
+      textBuffer.push_back(L' ');
+      const wchar_t* const run = p;
+      skipPlainText();
+      textBuffer.append(run, p);
       if (p == end) endedEarly();
       if (*p == L'<') break;
-      while (p != end && isIn(*p, detail::Space)) ++p;
-      text.push_back(L' ');
     }
-    parent.children.push_back(std::move(node));
+    return std::make_unique<XMLText>(std::wstring(textBuffer));
   }
 
   /// At "<": an element with its whole content, or a comment; null on failure.
@@ -178,20 +250,23 @@ class Scanner {
     if (rootResult == TagResult::Failed) return nullptr;
     if (rootResult == TagResult::Complete) return root;
 
-    // The root owns everything parsed so far, so a failure or an exception
-    // destroys it all; `open` only points into it.
+    // Every node parsed so far is owned by the root or by `pendingChildren`,
+    // so a failure or an exception destroys it all; `open` only points into
+    // them.
     open.clear();
-    open.push_back(root.get());
+    pendingChildren.clear();
+    open.push_back({root.get(), 0});
     while (!open.empty()) {
       skipSpace();
       if (p == end) endedEarly();
       if (*p != L'<') {
-        parseText(*open.back());
+        pendingChildren.push_back(parseText());
         continue;
       }
-      if (p + 1 != end && p[1] == L'/') {
+      if (p[1] == L'/') {
         p += 2;
-        if (!parseEndTag(*open.back())) return nullptr;
+        if (!parseEndTag(*open.back().element)) return nullptr;
+        takeChildren(open.back());
         open.pop_back();
         continue;
       }
@@ -199,15 +274,23 @@ class Scanner {
       const TagResult childResult = parseTag(child);
       if (childResult == TagResult::Failed) return nullptr;
       XMLElement* const added = child.get();
-      open.back()->children.push_back(std::move(child));
-      if (childResult == TagResult::Open) open.push_back(added);
+      pendingChildren.push_back(std::move(child));
+      if (childResult == TagResult::Open) open.push_back({added, pendingChildren.size()});
     }
     return root;
   }
 
   const wchar_t* p;
   const wchar_t* const end;
-  std::vector<XMLElement*> open;
+  std::vector<OpenElement> open;
+  // Children and attributes are gathered here first and handed to their
+  // element in one piece, so that each element's lists are allocated once at
+  // their final size instead of growing one entry at a time. The open
+  // elements' children follow one another, the innermost last.
+  std::vector<std::unique_ptr<XMLNode>> pendingChildren;
+  std::vector<std::unique_ptr<Attribute>> pendingAttributes;
+  /// The text being folded, reused from one text node to the next.
+  std::wstring textBuffer;
 };
 
 }  // namespace

@@ -57,6 +57,46 @@ TEST_F(WideXmlLoad, CarriageReturnLineFeedAcrossTheReadBuffer) {
   }
 }
 
+/// What loading the bytes must give, byte by byte: each line feed dropped with
+/// the carriage return directly before it.
+std::wstring joinedLines(const std::string& bytes) {
+  std::wstring text;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\n') {
+      text.push_back(static_cast<wchar_t>(static_cast<unsigned char>(bytes[i])));
+    } else if (i > 0 && bytes[i - 1] == '\r') {
+      text.pop_back();
+    }
+  }
+  return text;
+}
+
+TEST_F(WideXmlLoad, LineEndsAtEveryPlaceAroundTheChunksOfTheRead) {
+  // The file is read in chunks of 64 KiB: each piece is placed so that it
+  // straddles the end of the first or second chunk at every offset, or ends
+  // the file there (a carriage return held at the end of a chunk must still
+  // come out), and a line longer than three chunks is read whole.
+  constexpr std::size_t chunk = 65536;
+  const char* const pieces[] = {"\r\n", "\r\r\n", "\r", "\rx", "\n", "\n\r", "\r\n\r\n", "\n\n"};
+  for (const std::size_t boundary : {chunk, 2 * chunk}) {
+    for (std::size_t prefix = boundary - 4; prefix <= boundary; ++prefix) {
+      for (const char* piece : pieces) {
+        for (const bool more : {false, true}) {
+          std::string bytes(prefix, 'x');
+          bytes += piece;
+          if (more) bytes += "<tail/>\r\n";
+          EXPECT_EQ(loadBytes(bytes), joinedLines(bytes))
+              << "piece " << std::string(piece).size() << " bytes at " << prefix;
+        }
+      }
+    }
+  }
+  std::string longLine = std::string(3 * chunk + 17, 'y') + "\r\n" + std::string(chunk, 'z');
+  longLine[chunk - 1] = '\r';
+  longLine[2 * chunk] = '\r';
+  EXPECT_EQ(loadBytes(longLine), joinedLines(longLine));
+}
+
 TEST_F(WideXmlLoad, EveryByteBecomesTheCharacterOfTheSameValue) {
   std::string bytes;
   std::wstring expected;

@@ -140,6 +140,55 @@ TEST(WideXmlParser, ParsesAgainFromTheStartAndDocumentsOutliveTheText) {
   EXPECT_EQ(textChild(*first->findElement(L"a"), 0).text, L"one");
 }
 
+/// Every declaration and top-level node of the document, rendered in order.
+std::wstring render(const Document& document) {
+  std::wstring out;
+  for (const auto& declaration : document.declarations) out += declaration->toString(L"");
+  for (const auto& node : document.nodes) out += node->toString(L"");
+  return out;
+}
+
+// A null character is an ordinary character of the text, wherever it stands,
+// including last, where the text's end is: it is no white space and no name
+// character, and it does not end a text or a value.
+TEST(WideXmlParser, NullCharactersAreOrdinaryCharacters) {
+  using namespace std::string_literals;
+  const struct {
+    std::wstring text;
+    std::wstring rendering;  // empty for an empty document
+    bool throws;
+  } cases[] = {
+      {L"<a>x\0y</a>"s, L"<a>\n  x\0y\n</a>\n"s, false},
+      {L"<a>\0</a>"s, L"<a>\n  \0\n</a>\n"s, false},
+      {L"<a>one \0two</a>"s, L"<a>\n  one \0two\n</a>\n"s, false},
+      {L"<a>one \t\0 \0</a>"s, L"<a>\n  one \0 \0\n</a>\n"s, false},
+      {L"<a v=\"1\0 2\"/>"s, L"<a v=\"1\0 2\"/>\n"s, false},
+      {L"<!--\0--><a/>"s, L"<!---->\n<a/>\n"s, false},
+      {L"<\0a/>"s, L""s, false},
+      {L"<a\0/>"s, L""s, false},
+      {L"<a x\0=\"1\"/>"s, L""s, false},
+      {L"<a></a\0>"s, L""s, false},
+      {L"\0"s, L""s, false},
+      {L"<a/>\0"s, L""s, false},
+      {L"<a>x\0"s, L""s, true},
+      {L"<a>x \0"s, L""s, true},
+      {L"<a>x  \0"s, L""s, true},
+      {L"<a>x "s, L""s, true},
+      {L"<a v=\"\0"s, L""s, true},
+  };
+  for (const auto& entry : cases) {
+    const std::string shown(entry.text.begin(), entry.text.end());
+    try {
+      const auto document = parseText(entry.text);
+      EXPECT_FALSE(entry.throws) << shown;
+      EXPECT_EQ(render(*document), entry.rendering) << shown;
+    } catch (const std::out_of_range& error) {
+      EXPECT_TRUE(entry.throws) << shown;
+      EXPECT_STREQ(error.what(), "invalid string position") << shown;
+    }
+  }
+}
+
 // Each input is malformed and must give a document without any node, however
 // much of it parsed before the fault.
 TEST(WideXmlParser, MalformedInputGivesAnEmptyDocument) {
