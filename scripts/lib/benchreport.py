@@ -79,18 +79,10 @@ COMPARISONS += [
          ("ThreadCount 0 (serial)", "BM_ClearOwned/10000000/0/real_time"),
          ("plain threads, same walk", "BM_PlainWalk/10000000/-1/real_time"),
      ]),
-    ("database", "orvan_database_bench", "plain threads, same walk",
-     "BM_PlainWalk/10000000/-1/real_time", [
-         ("ThreadCount 0 (serial)", "BM_PlainWalk/10000000/0/real_time"),
-     ]),
     ("database", "orvan_database_bench", "clear 10 M heap entities, all processors",
      "BM_ClearDeleting/10000000/-1/real_time", [
          ("ThreadCount 0 (serial)", "BM_ClearDeleting/10000000/0/real_time"),
          ("plain threads, same frees", "BM_PlainDelete/10000000/-1/real_time"),
-     ]),
-    ("database", "orvan_database_bench", "plain threads, same frees",
-     "BM_PlainDelete/10000000/-1/real_time", [
-         ("ThreadCount 0 (serial)", "BM_PlainDelete/10000000/0/real_time"),
      ]),
 ]
 
