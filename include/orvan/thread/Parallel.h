@@ -39,7 +39,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstddef>
 #include <deque>
 #include <string>
 #include <vector>
@@ -50,9 +49,11 @@ namespace Core {
 class ParallelProgress;
 
 class ORVAN_API Parallel : public ThreadSafe {
+  /// An entry of the job list, defined with the other private members.
+  struct Entry;
+
  public:
   class Pool;
-  struct Entry;
 
   /// A piece of work. Created with `new` and handed to `add`, which makes it
   /// owned by its job.
@@ -92,17 +93,6 @@ class ORVAN_API Parallel : public ThreadSafe {
     /// The job's entry in the owner's `jobs`, null while it has none. Entries
     /// stay in place while the list grows.
     Entry* position;
-  };
-
-  /// An entry of a Parallel's job list. `job` is cleared, without a lock,
-  /// when an auto-deleted job is destroyed; `started` mirrors the job's flag
-  /// under the pool's mutex, so that a waiting thread can tell a started job
-  /// (which may be gone at any moment) from a queued one (which cannot go
-  /// before someone takes it) without touching the job.
-  struct Entry {
-    explicit Entry(Job* job_) : job(job_), started(false) {}
-    std::atomic<Job*> job;
-    bool started;
   };
 
   class Thread;
@@ -253,6 +243,17 @@ class ORVAN_API Parallel : public ThreadSafe {
   bool isProgressEnabled() const { return progressEnabled.load(std::memory_order_relaxed); }
 
  private:
+  /// An entry of a Parallel's job list. `job` is cleared, without a lock,
+  /// when an auto-deleted job is destroyed; `started` mirrors the job's flag
+  /// under the pool's mutex, so that a waiting thread can tell a started job
+  /// (which may be gone at any moment) from a queued one (which cannot go
+  /// before someone takes it) without touching the job.
+  struct Entry {
+    explicit Entry(Job* job_) : job(job_), started(false) {}
+    std::atomic<Job*> job;
+    bool started;
+  };
+
   /// Posted once per job added.
   Semaphore added;
   /// Posted once per job finished.
