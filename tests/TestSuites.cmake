@@ -176,3 +176,10 @@ orvan_add_test_suite(orvan_fault_tests
   faults/SessionLogFaultTest.cpp
   faults/SocketFaultTest.cpp
 )
+
+# Hosts that return from main without destroying the singletons and use the
+# library from static destructors, atexit handlers and pool jobs that still run
+# while the process exits.
+orvan_add_exit_program(orvan_exit_static_destructor exit/StaticDestructorLogs.cpp)
+orvan_add_exit_program(orvan_exit_atexit_handler exit/AtExitLogs.cpp)
+orvan_add_exit_program(orvan_exit_running_job exit/JobLogsDuringExit.cpp)

@@ -23,15 +23,17 @@ namespace {
 constexpr int temporaryDirectoryAttempts = 4;
 constexpr unsigned temporaryDirectoryPauseMilliseconds = 800;
 
-/// The start counter of the XML layer and its lock, built on first use.
+/// The start counter of the XML layer and its lock.
 struct XmlApiState {
   Mutex mutex;
   int starts = 0;
 };
 
 XmlApiState& xmlApiState() {
-  static XmlApiState state;
-  return state;
+  // Built on first use and never destroyed: a host may start or stop the XML
+  // layer (or destroy the core module) from its exit handlers.
+  static XmlApiState* const state = new XmlApiState;
+  return *state;
 }
 
 }  // namespace

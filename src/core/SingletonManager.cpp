@@ -14,16 +14,19 @@ namespace SingletonDetail {
 
 namespace {
 
-/// Every singleton class's slot, by type name. Built on first use; the slots
-/// live until the library is unloaded.
+/// Every singleton class's slot, by type name.
 struct SlotTable {
   Mutex mutex;
   std::map<std::string, std::unique_ptr<Slot>> slots;
 };
 
 SlotTable& slotTable() {
-  static SlotTable table;
-  return table;
+  // Built on first use and never destroyed: the host's static destructors,
+  // its atexit handlers and the pool's workers may still ask for singletons
+  // (the log does for each line) while the process exits, in whatever order
+  // the statics of the host and of the library are destroyed.
+  static SlotTable* const table = new SlotTable;
+  return *table;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <type_traits>
 
 #include "thread/ForcedUnwind.h"
 
@@ -19,28 +20,54 @@ namespace {
 
 constexpr std::size_t bufferStep = 4096;
 
-/// The calling thread's format buffer: grows in steps of 4096 bytes, never
-/// shrinks, and is freed when the thread ends. It is a string so that the
-/// console receives the line without a copy being allocated for it.
-struct FormatBuffer {
-  std::string text;
-  std::size_t capacity = 0;
+/// Makes room in `text` for a message of `length` bytes and its terminator:
+/// `capacity` grows in steps of 4096 bytes and never shrinks, and the old
+/// buffer is freed when `text` takes the larger one.
+void reserve(std::string& text, std::size_t& capacity, std::size_t length) {
+  if (length + 1 <= capacity) return;
+  std::size_t grown = capacity;
+  while (grown < length + 1) grown += bufferStep;
+  std::string larger;
+  larger.reserve(grown);
+  text.swap(larger);
+  capacity = grown;
+}
 
-  /// Makes room for a message of `length` bytes and its terminator.
-  void reserve(std::size_t length) {
-    if (length + 1 <= capacity) return;
-    std::size_t grown = capacity;
-    while (grown < length + 1) grown += bufferStep;
-    std::string larger;
-    larger.reserve(grown);  // the old buffer goes when `text` takes this one
-    text.swap(larger);
-    capacity = grown;
+/// The calling thread's format buffer. A string, so that the console receives
+/// the line without a copy being allocated for it; the string is on the heap
+/// and this record is trivially destructible, so the record stays usable for
+/// as long as the thread runs, also from exit handlers and static destructors
+/// that log after the thread's own thread-local objects were destroyed.
+struct ThreadBuffer {
+  std::string* text;
+  std::size_t capacity;
+  /// Set when the thread's thread-local objects were destroyed, which freed
+  /// `text`; the thread then formats into a string of each call's own.
+  bool released;
+};
+static_assert(std::is_trivially_destructible<ThreadBuffer>::value,
+              "the buffer record must outlive the thread's thread-local objects");
+
+thread_local ThreadBuffer threadBuffer = {nullptr, 0, false};
+
+/// Frees the calling thread's buffer with the thread's thread-local objects.
+struct ThreadBufferRelease {
+  ~ThreadBufferRelease() {
+    delete threadBuffer.text;
+    threadBuffer = ThreadBuffer{nullptr, 0, true};
   }
 };
 
-FormatBuffer& threadBuffer() {
-  thread_local FormatBuffer buffer;
-  return buffer;
+/// The calling thread's buffer text, made on first use; null once the thread's
+/// thread-local objects were destroyed.
+std::string* threadText() {
+  if (threadBuffer.text) return threadBuffer.text;
+  if (threadBuffer.released) return nullptr;
+  // Constructed once per thread; its destructor runs when the thread's
+  // thread-local objects are destroyed.
+  thread_local ThreadBufferRelease release;
+  threadBuffer.text = new std::string;
+  return threadBuffer.text;
 }
 
 /// The calling thread's last session-log prefix and the second of the
@@ -98,13 +125,22 @@ void write(OrvanCore* core, int level, const char* format, va_list arguments) {
     va_end(measuring);
     if (length < 0) return;
 
-    FormatBuffer& buffer = threadBuffer();
-    buffer.reserve(static_cast<std::size_t>(length));
-    buffer.text.resize(static_cast<std::size_t>(length));
-    std::vsnprintf(&buffer.text[0], buffer.text.size() + 1, format, arguments);
+    // Once the thread's thread-local objects were destroyed (a static
+    // destructor or an exit handler logs), the line gets a string of its own.
+    std::string exitText;
+    std::size_t exitCapacity = 0;
+    std::string* text = threadText();
+    std::size_t* capacity = &threadBuffer.capacity;
+    if (!text) {
+      text = &exitText;
+      capacity = &exitCapacity;
+    }
+    reserve(*text, *capacity, static_cast<std::size_t>(length));
+    text->resize(static_cast<std::size_t>(length));
+    std::vsnprintf(&(*text)[0], text->size() + 1, format, arguments);
 
-    if (toSessionLog) writeSessionLog(core->sessionLog.load(), buffer.text.c_str());
-    if (toConsole) core->getConsole()->print(buffer.text, level);
+    if (toSessionLog) writeSessionLog(core->sessionLog.load(), text->c_str());
+    if (toConsole) core->getConsole()->print(*text, level);
   } catch (...) {
     ORVAN_RETHROW_FORCED_UNWIND();
     // A log line never makes its caller fail.
@@ -151,7 +187,7 @@ ORVAN_LOG_FRONT_END(exception, EXC)
 
 #undef ORVAN_LOG_FRONT_END
 
-std::size_t getThreadBufferCapacity() { return threadBuffer().capacity; }
+std::size_t getThreadBufferCapacity() { return threadBuffer.capacity; }
 
 }  // namespace Log
 }  // namespace Core

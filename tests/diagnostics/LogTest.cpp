@@ -145,6 +145,25 @@ TEST_F(LogTest, LongMessageIsWrittenWholeAndTheBufferGrowsInSteps) {
   EXPECT_EQ(messages.at(messages.size() - 2), text);
 }
 
+/// Logs a long line when the thread that built it ends.
+struct LogsAtThreadEnd {
+  ~LogsAtThreadEnd() { Log::error("%s\n", std::string(5000, 'e').c_str()); }
+};
+
+TEST_F(LogTest, ThreadLocalDestructorLogsAfterTheThreadsBufferWasFreed) {
+  // Built before the thread's first line, so destroyed after the thread's own
+  // format buffer was freed.
+  std::thread writer([] {
+    thread_local LogsAtThreadEnd atEnd;
+    Log::error("%s\n", std::string(9000, 'x').c_str());
+  });
+  writer.join();
+  const std::vector<std::string> texts = console.texts();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0], std::string(9000, 'x') + "\n");
+  EXPECT_EQ(texts[1], std::string(5000, 'e') + "\n");
+}
+
 TEST_F(LogTest, ClosedSessionLogDropsItsLinesAndTheConsoleStillGetsThem) {
   initialize();
   const std::string before = sessionLogText();

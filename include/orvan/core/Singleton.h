@@ -23,6 +23,9 @@
 // Each class's instance pointer and lock are kept inside the library, looked
 // up by the class's type name, so that there is one per process even when the
 // library is a shared library and a host instantiates Singleton<T> itself.
+// They are never destroyed: getInstance and destroyInstance work until the
+// process ends, also from static destructors, atexit handlers and threads
+// that still run while the process exits.
 #pragma once
 
 #include <orvan/Export.h>
@@ -48,9 +51,9 @@ struct Slot {
   Mutex lock;
 };
 
-/// The slot of the class of this type, created on first request and kept
-/// until the library is unloaded. Classes are told apart by their type name,
-/// which every module that instantiates Singleton<T> agrees on.
+/// The slot of the class of this type, created on first request and never
+/// destroyed. Classes are told apart by their type name, which every module
+/// that instantiates Singleton<T> agrees on.
 ORVAN_API Slot& slotFor(const std::type_info& type);
 
 /// Creates the SingletonManager if there is none yet. A new singleton calls it

@@ -8,7 +8,9 @@
 // adds no line break: every format carries its own "\n".
 //
 // Any thread may log at any time, also before the core module is initialised
-// (the lines then reach the console only). The log takes no lock: each thread
+// (the lines then reach the console only) and while the process exits: from
+// static destructors, atexit handlers and thread-local destructors, and from
+// pool jobs that still run then. The log takes no lock: each thread
 // formats into a buffer of its own, a session-log line is one formatted write
 // followed by a flush, and the console serialises its own output. Nothing here
 // throws; a session log that cannot be written drops its lines silently.
@@ -54,7 +56,8 @@ ORVAN_API void log(const char* format, ...) ORVAN_PRINTF(1, 2);
 ORVAN_API void exception(const char* format, ...) ORVAN_PRINTF(1, 2);
 
 /// Capacity in bytes of the calling thread's format buffer: 0 until the thread
-/// formats its first line, then a multiple of 4096 that only grows.
+/// formats its first line, then a multiple of 4096 that only grows until the
+/// buffer is freed with the thread's thread-local objects (0 again after that).
 ORVAN_API std::size_t getThreadBufferCapacity();
 
 }  // namespace Log
