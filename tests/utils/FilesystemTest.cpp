@@ -249,10 +249,14 @@ TEST_F(FilesystemTest, CopyFileReportsAFullDevice_Posix) {
       copyFile(path("source.bin"), "/dev/full");
       ADD_FAILURE() << "copying " << size << " bytes to a full device succeeded";
     } catch (const ExceptionFile& e) {
-      EXPECT_EQ(e.getFunction(), "Orvan::Core::Portable::copyFile");
-      EXPECT_TRUE(e.getMessage() == "Error while writing file '/dev/full'" ||
-                  e.getMessage() == "Error while closing file '/dev/full'")
-          << e.getMessage();
+      // A block that reaches the device fails its write; one that stays in the
+      // stream's buffer fails when the target is closed.
+      if (e.getMessage() == "Error while writing file '/dev/full'") {
+        EXPECT_EQ(e.getFunction(), "Orvan::Core::Portable::copyFile");
+      } else {
+        EXPECT_EQ(e.getMessage(), "Error while closing file '/dev/full'");
+        EXPECT_EQ(e.getFunction(), "Orvan::Core::RegularFile::close");
+      }
     }
   }
 }
