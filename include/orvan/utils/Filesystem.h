@@ -44,7 +44,7 @@ ORVAN_API bool isDirectory(const std::string& path);
 ORVAN_API bool fileExists(const std::string& path);
 
 /// Opens a C stream with a C library mode text ("rb", "wb", "ab", ...); null on
-/// failure.
+/// failure, and for a folder in every mode.
 ORVAN_API std::FILE* fileOpen(const std::string& path, const std::string& mode);
 
 /// The UTC calendar date (month 1 to 12, day 1 to 31) of the file's last write.

@@ -48,7 +48,17 @@ bool makeSharedDirectory(const std::string& path) {
 bool makeExclusiveDirectory(const std::string& path) { return ::mkdir(path.c_str(), 0700) == 0; }
 
 std::FILE* openStream(const std::string& path, const std::string& mode) {
-  return std::fopen(path.c_str(), mode.c_str());
+  std::FILE* stream = std::fopen(path.c_str(), mode.c_str());
+  if (!stream) return nullptr;
+  // A folder opens for reading here and reads as an empty file; Windows
+  // refuses to open one at all, and so does this.
+  struct stat status;
+  if (::fstat(::fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)) {
+    std::fclose(stream);
+    errno = EISDIR;
+    return nullptr;
+  }
+  return stream;
 }
 
 namespace {
