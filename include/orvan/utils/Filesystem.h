@@ -27,8 +27,8 @@ ORVAN_API void createDirectory(const std::string& path);
 /// parents as `createDirectory`. Throws "error while creating directory %s".
 /// @note On POSIX a new folder gets mode 01777 (world-writable and sticky, as
 /// /tmp); an existing one is accepted only if it is a real folder, not a
-/// symbolic link, owned by root or the effective user and, when world-writable,
-/// sticky. On Windows this is `createDirectory`.
+/// symbolic link, owned by root or the effective user and, when its group or
+/// everyone may write into it, sticky. On Windows this is `createDirectory`.
 ORVAN_API void createSharedDirectory(const std::string& path);
 
 /// Creates a new folder that nothing of that name existed as before, missing

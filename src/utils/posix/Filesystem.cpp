@@ -41,7 +41,9 @@ bool makeSharedDirectory(const std::string& path) {
   struct stat status;
   if (::lstat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return false;
   if (status.st_uid != 0 && status.st_uid != ::geteuid()) return false;
-  if ((status.st_mode & S_IWOTH) && !(status.st_mode & S_ISVTX)) return false;
+  // Whoever besides the owner may write into it, a group as much as everyone,
+  // could remove or rename the folders of others unless the folder is sticky.
+  if ((status.st_mode & (S_IWGRP | S_IWOTH)) && !(status.st_mode & S_ISVTX)) return false;
   return true;
 }
 
