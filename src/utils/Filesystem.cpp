@@ -132,9 +132,16 @@ void copyFile(const std::string& source, const std::string& target) {
   char block[blockSize];
   for (;;) {
     const std::uint32_t count = input.read(block, blockSize);
-    if (count > 0 && output.write(block, count) != count)
+    if (count > 0 && output.write(block, count) != count) {
+      // The failed write is the error to report; closing the partial target
+      // would only report the same loss again.
+      try {
+        output.close();
+      } catch (const Exception&) {
+      }
       ORVAN_THROW(ExceptionFile, "Error while writing file '%s'", "Orvan::Core::Portable::copyFile",
                   destination.c_str());
+    }
     if (count < blockSize) {
       // A short block is the end of the file, or a read error that would
       // otherwise never reach it.
