@@ -1,8 +1,9 @@
-// Looks values up in arbitrary registry export text. Whatever the text holds,
-// sections and value lines appended after it decide the answer: a section for
-// the key makes it exist, a string line for the value makes it found with that
-// value (quotes and backslashes escaped), and a removal line makes it missing
-// again. Names compare ignoring ASCII case.
+// Looks values up in arbitrary registry export text, as it is and as decoded
+// from a file's bytes. Whatever the text holds, sections and value lines
+// appended after it decide the answer: a section for the key makes it exist, a
+// string line for the value makes it found with that value (quotes and
+// backslashes escaped), and a removal line makes it missing again. Names
+// compare ignoring ASCII case.
 #include "utils/RegistryFile.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -17,6 +18,7 @@
 
 using Orvan::Core::Portable::findRegistryFileValue;
 using Orvan::Core::Portable::RegistryFileLookup;
+using Orvan::Core::Portable::registryFileText;
 
 namespace {
 
@@ -65,6 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // earlier text in it.
   std::string value;
   lookUp(text, key, name, value);
+  // Any bytes decode to some text, whatever their form; a UTF-8 mark just goes.
+  lookUp(registryFileText(text), key, name, value);
+  FUZZ_CHECK(registryFileText("\xEF\xBB\xBF" + text) == text);
 
   // The key and value lines below are only well-formed for names that fit a
   // line and a key that a section can name.

@@ -168,10 +168,11 @@ orvan_add_test_suite(orvan_stress_tests
   PROPERTIES LABELS stress
 )
 
-# Faults from outside: unwritable session logs and standard output, broken
-# connections, damaged registry files.
+# Faults from outside: unwritable session logs, files and standard output,
+# broken connections, damaged or hostile registry files.
 orvan_add_test_suite(orvan_fault_tests
   faults/ConsoleFaultTest.cpp
+  faults/FileFaultTest.cpp
   faults/RegistryFaultTest.cpp
   faults/SessionLogFaultTest.cpp
   faults/SocketFaultTest.cpp

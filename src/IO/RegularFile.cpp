@@ -1,6 +1,7 @@
 #include <orvan/IO/RegularFile.h>
 
 #include <orvan/diagnostics/Exception.h>
+#include <orvan/diagnostics/Log.h>
 #include <orvan/text/StringUtils.h>
 #include <orvan/utils/Filesystem.h>
 
@@ -43,7 +44,14 @@ const char* modeText(FileStreamMode mode) {
 
 RegularFile::RegularFile(const std::string& path_) : File(path_) {}
 
-RegularFile::~RegularFile() { close(); }
+RegularFile::~RegularFile() {
+  // A destructor must not throw: a close that fails here is logged instead.
+  try {
+    close();
+  } catch (const Exception& error) {
+    Log::error("%s\n", error.getMessage().c_str());
+  }
+}
 
 void RegularFile::requireOpen(const char* function) const {
   if (!stream) ORVAN_THROW(ExceptionFile, "File is not oppened", function);
@@ -59,6 +67,7 @@ void RegularFile::openFile(const std::string& filePath, FileStreamMode newMode) 
     ORVAN_THROW(ExceptionFile, "Invalid file path '%s'", "Orvan::Core::RegularFile::openFile",
                 filePath.c_str());
   mode = newMode;
+  openPath = filePath;
   if (newMode == FileStreamMode::Read) {
     // setvbuf must come before any other use of the stream. Without the memory,
     // or when setvbuf refuses, the stream keeps the C runtime's own buffer.
@@ -72,10 +81,17 @@ void RegularFile::openFile(const std::string& filePath, FileStreamMode newMode) 
 int RegularFile::close() {
   onClose();
   if (!stream) return 0;
-  const int result = std::fclose(stream);
-  stream = nullptr;
+  // Output is buffered: a full disk or a failing device shows when the buffer
+  // is written, here or at an earlier flush that set the error indicator.
+  // Either way bytes were lost.
+  const bool earlierWriteFailed = mode != FileStreamMode::Read && std::ferror(stream) != 0;
+  const bool closeFailed = std::fclose(stream) != 0;
+  stream = nullptr;    // fclose releases the stream even when it fails
   readBuffer.reset();  // the stream used it until fclose
-  return result;
+  if (earlierWriteFailed || closeFailed)
+    ORVAN_THROW(ExceptionFile, "Error while closing file '%s'", "Orvan::Core::RegularFile::close",
+                openPath.c_str());
+  return 0;
 }
 
 bool RegularFile::isRegularFile() const { return true; }

@@ -129,7 +129,10 @@ void OrvanCore::initialize(const std::string& productName_, const std::string& v
 void OrvanCore::createTemporaryDirectory() {
   for (int attempt = 0; attempt < temporaryDirectoryAttempts; ++attempt) {
     std::string variable;
-    const bool variableSet = Portable::getEnvironmentVariable("ORV_TMP_DIR", variable);
+    // An empty value would put the session's folder at the root of the
+    // filesystem: it counts as unset, as an empty APPDATA does.
+    const bool variableSet =
+        Portable::getEnvironmentVariable("ORV_TMP_DIR", variable) && !variable.empty();
     const std::string sessionId = Portable::generateSessionId();
     Log::log("Session ID = %s\n", sessionId.c_str());
     std::string sharedParent;

@@ -5,19 +5,26 @@
 #include <orvan/thread/ThreadLock.h>
 
 #include <cmath>
+#include <limits>
 
 namespace Orvan {
 namespace Core {
 
 namespace {
 
-/// The whole percentage of a fraction: truncated towards zero, at most 100,
-/// and -1 (clear the bar) for a fraction that is no finite number. Values
-/// below -1 would mean the same and might not fit, so they become -1 too.
+/// The whole percentage of a fraction: the fraction times 100, truncated
+/// towards zero (-0.5 gives -50, 1.5 gives 150). A fraction that is no finite
+/// number gives -1 (clear the bar); a product beyond the 32-bit range is
+/// clamped to the nearest limit, where a plain conversion would be undefined.
 std::int32_t toPercent(double fraction) {
   const double percent = fraction * 100.0;
-  if (!std::isfinite(percent) || percent <= -1.0) return -1;
-  if (percent >= 100.0) return 100;
+  if (!std::isfinite(fraction)) return -1;
+  // Both limits as doubles: INT32_MAX + 1 is exact, and every double below it
+  // truncates to at most INT32_MAX.
+  constexpr double above = 2147483648.0;
+  constexpr double lowest = -2147483648.0;
+  if (percent >= above) return std::numeric_limits<std::int32_t>::max();
+  if (percent <= lowest) return std::numeric_limits<std::int32_t>::min();
   return static_cast<std::int32_t>(percent);
 }
 

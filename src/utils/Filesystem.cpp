@@ -132,9 +132,16 @@ void copyFile(const std::string& source, const std::string& target) {
   char block[blockSize];
   for (;;) {
     const std::uint32_t count = input.read(block, blockSize);
-    if (count > 0 && output.write(block, count) != count)
+    if (count > 0 && output.write(block, count) != count) {
+      // The failed write is the error to report; closing the partial target
+      // would only report the same loss again.
+      try {
+        output.close();
+      } catch (const Exception&) {
+      }
       ORVAN_THROW(ExceptionFile, "Error while writing file '%s'", "Orvan::Core::Portable::copyFile",
                   destination.c_str());
+    }
     if (count < blockSize) {
       // A short block is the end of the file, or a read error that would
       // otherwise never reach it.
@@ -145,10 +152,8 @@ void copyFile(const std::string& source, const std::string& target) {
     }
   }
   input.close();
-  // Closing writes what is still buffered: a full disk shows here.
-  if (output.close() != 0)
-    ORVAN_THROW(ExceptionFile, "Error while closing file '%s'", "Orvan::Core::Portable::copyFile",
-                destination.c_str());
+  // Closing writes what is still buffered: a full disk throws here.
+  output.close();
 }
 
 }  // namespace Portable

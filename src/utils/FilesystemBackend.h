@@ -38,7 +38,8 @@ bool makeSharedDirectory(const std::string& path);
 /// false when anything of that name exists or creation fails.
 bool makeExclusiveDirectory(const std::string& path);
 
-/// `fopen` of a UTF-8 path.
+/// `fopen` of a UTF-8 path; null for a folder, which cannot be opened as a
+/// stream in any mode.
 std::FILE* openStream(const std::string& path, const std::string& mode);
 
 /// Reads bytes of `stream` into `buffer` until a "\n", which is stored too,

@@ -2,8 +2,10 @@
 // that have no registry. Internal to the library; exported only so that the
 // tests of a shared build reach it.
 //
-// The text is UTF-8 in the export format: an optional "Windows Registry Editor
-// Version 5.00" line, section lines naming a key with its hive,
+// A file's bytes become text with `registryFileText`; the lookup reads UTF-8
+// in the export format: an optional "Windows Registry Editor Version 5.00"
+// line (or "REGEDIT4" in the older form), section lines naming a key with its
+// hive,
 //   [HKEY_CURRENT_USER\SOFTWARE\Orvan Software\Demo]
 // and below each section the key's values, one a line:
 //   "Name"="text"          a string, with \\ for a backslash and \" for a quote
@@ -32,6 +34,13 @@ enum class RegistryFileLookup {
   notString,     ///< the value has another type than string
   found          ///< the value is a string
 };
+
+/// The text of a registry file whose bytes are `bytes`, in UTF-8: UTF-16LE
+/// after a byte-order mark (what Windows' registry editor exports by
+/// default), UTF-8 without its byte-order mark, and any other bytes as they
+/// are (UTF-8 without a mark, or the older form's 8-bit text). In UTF-16 an
+/// unpaired surrogate becomes U+FFFD and an odd last byte is dropped.
+ORVAN_API std::string registryFileText(const std::string& bytes);
 
 /// Looks the value `valueName` (empty: the default value) of the key `keyPath`
 /// (with its hive, "HKEY_CURRENT_USER\SOFTWARE\...") up in `text`; on `found`

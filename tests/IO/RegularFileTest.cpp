@@ -1,6 +1,7 @@
 #include <orvan/IO/RegularFile.h>
 
 #include <orvan/diagnostics/Exception.h>
+#include <orvan/utils/Filesystem.h>
 
 #include <gtest/gtest.h>
 
@@ -255,6 +256,18 @@ TEST_F(RegularFileTest, OpeningAMissingFileNamesThePathAndLeavesItClosed) {
   expectFileError([&] { file.openFile(FileStreamMode::Read); }, "Invalid file path '" + name + "'",
                   "Orvan::Core::RegularFile::openFile");
   EXPECT_FALSE(file.isOpen());
+}
+
+TEST_F(RegularFileTest, AFolderIsRefusedInEveryModeLikeAPathThatCannotBeOpened) {
+  const std::string name = path("folder");
+  Orvan::Core::Portable::createDirectory(name);
+  for (const FileStreamMode mode :
+       {FileStreamMode::Read, FileStreamMode::Write, FileStreamMode::Append}) {
+    RegularFile file(name);
+    expectFileError([&] { file.openFile(mode); }, "Invalid file path '" + name + "'",
+                    "Orvan::Core::RegularFile::openFile");
+    EXPECT_FALSE(file.isOpen());
+  }
 }
 
 TEST_F(RegularFileTest, HooksRunAfterEachOpenAndAtEachClose) {

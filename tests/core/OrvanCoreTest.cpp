@@ -92,6 +92,21 @@ TEST_F(OrvanCoreTest, TemporaryFolderGoesUnderTheSystemPathWithoutOrvTmpDir) {
   EXPECT_TRUE(Portable::isDirectory(temporary));
 }
 
+TEST_F(OrvanCoreTest, AnEmptyOrvTmpDirCountsAsUnset) {
+  // Windows' C runtime cannot even hold an empty variable: setting it to ""
+  // removes it. Elsewhere the empty value must not put the folder at the root.
+  overrideEnvironment("ORV_TMP_DIR", std::string());
+  core()->initialize("Demo", "1", "");
+  std::string parent = Portable::getTempPath() + "/OrvanTMP";
+  Portable::toForwardSlashes(parent);
+  const std::string temporary = core()->getTemporaryDirectory();
+  EXPECT_TRUE(isSessionFolderOf(temporary, parent)) << temporary;
+  EXPECT_TRUE(Portable::isDirectory(temporary));
+  const std::string log = Testing::readTextFile(path("appdata/Demo/lastSession.log"));
+  EXPECT_NE(log.find("ORV_TMP_DIR is empty\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("ORV_TMP_DIR = "), std::string::npos) << log;
+}
+
 TEST_F(OrvanCoreTest, EverySessionGetsAFolderOfItsOwn) {
   core()->initialize("Demo", "1", "");
   const std::string first = core()->getTemporaryDirectory();

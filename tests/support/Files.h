@@ -29,5 +29,15 @@ class HeldFile {
 /// false on Windows.
 bool giveToAnotherUser(const std::string& path);
 
+/// Makes a FIFO (named pipe) at `path`; false when it cannot, always false on
+/// Windows.
+bool makeFifo(const std::string& path);
+
+/// Starts a thread that opens the FIFO at `path` for writing, waiting for a
+/// reader, and then writes zero bytes into it until the reading end is closed.
+/// The thread is never joined: for a child process that ends soon (a death
+/// test). Ignores SIGPIPE in the process. Does nothing on Windows.
+void writeIntoFifoForever(const std::string& path);
+
 }  // namespace Testing
 }  // namespace Orvan

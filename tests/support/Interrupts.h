@@ -1,7 +1,9 @@
 // Faults that a test provokes in its own process, for code that must survive
 // them: a process that may open no more descriptors, and a signal that
-// interrupts a blocking system call. Both exist only on POSIX; on Windows
-// `available` answers false and the test skips.
+// interrupts a blocking system call; and limits that a child process (a death
+// test) puts on itself, so that code which would hang or grow without bound
+// ends it instead. All exist only on POSIX; on Windows `available` and
+// `limitThisProcess` answer false and the test skips.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +54,12 @@ class SignalInterrupter {
   std::uintptr_t target = 0;
   alignas(8) unsigned char savedAction[256] = {};
 };
+
+/// Ends the calling process with SIGALRM after `seconds`, and lets it map at
+/// most `moreBytes` beyond what it maps now (a sanitizer's reserved shadow
+/// memory included), so that an allocation past that fails. For a child
+/// process only: nothing is undone. Answers whether both limits are set.
+bool limitThisProcess(unsigned int seconds, std::uint64_t moreBytes);
 
 }  // namespace Testing
 }  // namespace Orvan

@@ -249,10 +249,14 @@ TEST_F(FilesystemTest, CopyFileReportsAFullDevice_Posix) {
       copyFile(path("source.bin"), "/dev/full");
       ADD_FAILURE() << "copying " << size << " bytes to a full device succeeded";
     } catch (const ExceptionFile& e) {
-      EXPECT_EQ(e.getFunction(), "Orvan::Core::Portable::copyFile");
-      EXPECT_TRUE(e.getMessage() == "Error while writing file '/dev/full'" ||
-                  e.getMessage() == "Error while closing file '/dev/full'")
-          << e.getMessage();
+      // A block that reaches the device fails its write; one that stays in the
+      // stream's buffer fails when the target is closed.
+      if (e.getMessage() == "Error while writing file '/dev/full'") {
+        EXPECT_EQ(e.getFunction(), "Orvan::Core::Portable::copyFile");
+      } else {
+        EXPECT_EQ(e.getMessage(), "Error while closing file '/dev/full'");
+        EXPECT_EQ(e.getFunction(), "Orvan::Core::RegularFile::close");
+      }
     }
   }
 }
@@ -323,10 +327,15 @@ TEST_F(FilesystemTest, SharedDirectoryIsWorldWritableAndSticky_Posix) {
   createSharedDirectory(path("shared"));
   EXPECT_EQ(fs::status(path("shared")).permissions() & fs::perms::mask,
             fs::perms::all | fs::perms::sticky_bit);
-  // A folder of the user's own that others cannot write into is accepted as it is.
+  // A folder of the user's own that others cannot write into is accepted as it
+  // is, and so is one that others may write into when it is sticky.
   fs::create_directory(path("mine"));
   fs::permissions(path("mine"), fs::perms::owner_all);
   EXPECT_NO_THROW(createSharedDirectory(path("mine")));
+  fs::create_directory(path("group"));
+  fs::permissions(path("group"),
+                  fs::perms::owner_all | fs::perms::group_all | fs::perms::sticky_bit);
+  EXPECT_NO_THROW(createSharedDirectory(path("group")));
 }
 
 TEST_F(FilesystemTest, SharedDirectoryRefusesUnsafeFolders_Posix) {
@@ -335,7 +344,9 @@ TEST_F(FilesystemTest, SharedDirectoryRefusesUnsafeFolders_Posix) {
   fs::create_directory_symlink(path("real"), path("link"));
   fs::create_directory(path("open"));
   fs::permissions(path("open"), fs::perms::all);  // world-writable, not sticky
-  std::vector<std::string> unsafe{path("link"), path("open")};
+  fs::create_directory(path("group"));
+  fs::permissions(path("group"), fs::perms::owner_all | fs::perms::group_all);  // not sticky
+  std::vector<std::string> unsafe{path("link"), path("open"), path("group")};
   fs::create_directory(path("theirs"));
   if (Orvan::Testing::giveToAnotherUser(path("theirs"))) unsafe.push_back(path("theirs"));
   for (const std::string& name : unsafe)

@@ -396,6 +396,7 @@ TEST(XmlWriter, AFullDiskIsAnExceptionFile_Posix) {
         for (int i = 0; i < 1024; ++i) xml.openTag("item").setContent(text).closeTag();
       },
       ExceptionFile);
+  EXPECT_THROW(file.close(), ExceptionFile) << "closing reports the lost bytes too";
 }
 
 TEST(XmlWriter, AFullDiskLeavesTheElementBeingClosedOpen_Posix) {
@@ -422,6 +423,7 @@ TEST(XmlWriter, AFullDiskLeavesTheElementBeingClosedOpen_Posix) {
   EXPECT_EQ(xml.getDepth(), 1);
   // root's start tag went out with the first item, which closed normally.
   EXPECT_TRUE(xml.getCurrent()->getParent()->startTagWritten);
+  EXPECT_THROW(file.close(), ExceptionFile) << "closing reports the lost bytes too";
 }
 
 }  // namespace

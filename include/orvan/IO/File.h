@@ -35,8 +35,9 @@ class ORVAN_API File : public IReadWriter {
   /// Opens the stored path in `mode`, through the `openFile` above.
   virtual void openFile(FileStreamMode mode);
 
-  /// Closes the stream. Returns 0 on success and when nothing was open, non-zero
-  /// when closing lost buffered output.
+  /// Closes the stream. Returns 0 on success and when nothing was open; a file
+  /// whose buffered output is lost while closing throws (RegularFile:
+  /// ExceptionFile "Error while closing file '%s'").
   virtual int close();
 
   /// Whether this file is an ordinary file on disk.

@@ -28,7 +28,8 @@ class ORVAN_API RegularFile : public File {
   explicit RegularFile(const std::string& path);
   RegularFile(const RegularFile&) = delete;
   RegularFile& operator=(const RegularFile&) = delete;
-  /// Closes the file.
+  /// Closes the file; a failure to close is logged with Log::error, never
+  /// thrown.
   ~RegularFile() override;
 
   /// Needs a file opened for reading.
@@ -43,6 +44,11 @@ class ORVAN_API RegularFile : public File {
   /// opened (the file is then closed).
   void openFile(const std::string& path, FileStreamMode mode) override;
 
+  /// Closes the stream, writing what is still buffered, and returns 0; closing
+  /// a closed file does nothing else. When output was lost (the buffer could
+  /// not be written, now or at an earlier flush) the file is closed all the
+  /// same and ExceptionFile "Error while closing file '%s'" is thrown with the
+  /// path that was opened.
   int close() override;
   bool isRegularFile() const override;
   bool isOpen() const override;
@@ -80,6 +86,8 @@ class ORVAN_API RegularFile : public File {
 
   FileStreamMode mode = FileStreamMode::Read;  // only meaningful while open
   std::FILE* stream = nullptr;
+  /// The path that the open stream was opened with, for the closing error.
+  std::string openPath;
   /// The buffer that a stream opened for reading uses instead of the C
   /// runtime's smaller one; null otherwise. Released after the stream is closed.
   std::unique_ptr<char[]> readBuffer;

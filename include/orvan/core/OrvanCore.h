@@ -81,7 +81,10 @@ class ORVAN_API OrvanCore : public Singleton<OrvanCore>, public Module, public E
   /// The folder of the module file that contains the library; throws the
   /// ExceptionSystem of Portable::getProgramPath when it cannot be found.
   std::string getInstallationDirectory() const;
-  /// The session's temporary folder (forward slashes); empty before `initialize`.
+  /// The session's temporary folder (forward slashes): under the folder that the
+  /// environment variable ORV_TMP_DIR names or, when it is unset or empty,
+  /// under the system's temporary path and "OrvanTMP". Empty before
+  /// `initialize`.
   std::string getTemporaryDirectory() const { return temporaryDirectory; }
 
   /// The console in use: the core module's own unless the host set another.

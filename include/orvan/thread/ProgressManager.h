@@ -23,8 +23,10 @@ class ORVAN_API ProgressManager : public Singleton<ProgressManager>, public Thre
   ~ProgressManager() override;
 
   /// Recomputes the percentage of the root (0 without one): the fraction times
-  /// 100, truncated, at most 100, and -1 for a fraction that is not a finite
-  /// number. Tells the console only when it differs from the last one told.
+  /// 100, truncated towards zero (-0.5 gives -50, 1.5 gives 150), clamped to
+  /// the 32-bit range, and -1 for a fraction that is not a finite number. Tells
+  /// the console only when it differs from the last one told; a negative one
+  /// clears the bar.
   void update();
 
   /// Shows `root` from the next update on. Null clears the bar at once (the

@@ -27,8 +27,8 @@ ORVAN_API void createDirectory(const std::string& path);
 /// parents as `createDirectory`. Throws "error while creating directory %s".
 /// @note On POSIX a new folder gets mode 01777 (world-writable and sticky, as
 /// /tmp); an existing one is accepted only if it is a real folder, not a
-/// symbolic link, owned by root or the effective user and, when world-writable,
-/// sticky. On Windows this is `createDirectory`.
+/// symbolic link, owned by root or the effective user and, when its group or
+/// everyone may write into it, sticky. On Windows this is `createDirectory`.
 ORVAN_API void createSharedDirectory(const std::string& path);
 
 /// Creates a new folder that nothing of that name existed as before, missing
@@ -44,7 +44,7 @@ ORVAN_API bool isDirectory(const std::string& path);
 ORVAN_API bool fileExists(const std::string& path);
 
 /// Opens a C stream with a C library mode text ("rb", "wb", "ab", ...); null on
-/// failure.
+/// failure, and for a folder in every mode.
 ORVAN_API std::FILE* fileOpen(const std::string& path, const std::string& mode);
 
 /// The UTC calendar date (month 1 to 12, day 1 to 31) of the file's last write.

@@ -41,14 +41,26 @@ bool makeSharedDirectory(const std::string& path) {
   struct stat status;
   if (::lstat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return false;
   if (status.st_uid != 0 && status.st_uid != ::geteuid()) return false;
-  if ((status.st_mode & S_IWOTH) && !(status.st_mode & S_ISVTX)) return false;
+  // Whoever besides the owner may write into it, a group as much as everyone,
+  // could remove or rename the folders of others unless the folder is sticky.
+  if ((status.st_mode & (S_IWGRP | S_IWOTH)) && !(status.st_mode & S_ISVTX)) return false;
   return true;
 }
 
 bool makeExclusiveDirectory(const std::string& path) { return ::mkdir(path.c_str(), 0700) == 0; }
 
 std::FILE* openStream(const std::string& path, const std::string& mode) {
-  return std::fopen(path.c_str(), mode.c_str());
+  std::FILE* stream = std::fopen(path.c_str(), mode.c_str());
+  if (!stream) return nullptr;
+  // A folder opens for reading here and reads as an empty file; Windows
+  // refuses to open one at all, and so does this.
+  struct stat status;
+  if (::fstat(::fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)) {
+    std::fclose(stream);
+    errno = EISDIR;
+    return nullptr;
+  }
+  return stream;
 }
 
 namespace {

@@ -1,5 +1,10 @@
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <thread>
 
 #include "support/Files.h"
 
@@ -18,6 +23,22 @@ bool giveToAnotherUser(const std::string& path) {
   const uid_t nobody = 65534;
   if (::geteuid() != 0) return false;
   return ::chown(path.c_str(), nobody, static_cast<gid_t>(-1)) == 0;
+}
+
+bool makeFifo(const std::string& path) { return ::mkfifo(path.c_str(), 0600) == 0; }
+
+void writeIntoFifoForever(const std::string& path) {
+  ::signal(SIGPIPE, SIG_IGN);  // a closed reading end fails the write instead
+  std::thread([path] {
+    const int fifo = ::open(path.c_str(), O_WRONLY);
+    if (fifo < 0) return;
+    static const char zeros[4096] = {};
+    for (;;) {
+      const ssize_t written = ::write(fifo, zeros, sizeof zeros);
+      if (written < 0 && errno != EINTR) break;
+    }
+    ::close(fifo);
+  }).detach();
 }
 
 }  // namespace Testing

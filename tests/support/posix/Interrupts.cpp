@@ -2,9 +2,12 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <thread>
 
 #include "support/Interrupts.h"
@@ -77,6 +80,22 @@ bool SignalInterrupter::interruptOnce() {
 }
 
 int SignalInterrupter::handled() const { return handledSignals.load(); }
+
+bool limitThisProcess(unsigned int seconds, std::uint64_t moreBytes) {
+  // The first field of statm is the size of every mapping, in pages.
+  std::ifstream statm("/proc/self/statm");
+  std::uint64_t pages = 0;
+  if (!(statm >> pages)) return false;
+  const std::uint64_t mapped = pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) != 0) return false;
+  limit.rlim_cur = static_cast<rlim_t>(mapped + moreBytes);
+  if (limit.rlim_max != RLIM_INFINITY && limit.rlim_cur > limit.rlim_max)
+    limit.rlim_cur = limit.rlim_max;
+  if (setrlimit(RLIMIT_AS, &limit) != 0) return false;
+  alarm(seconds);
+  return true;
+}
 
 }  // namespace Testing
 }  // namespace Orvan

@@ -21,5 +21,10 @@ bool HeldFile::isHeld() const { return reinterpret_cast<HANDLE>(handle) != INVAL
 // Ownership is not what makes a shared folder safe on Windows.
 bool giveToAnotherUser(const std::string&) { return false; }
 
+// Windows has no FIFOs in its file system.
+bool makeFifo(const std::string&) { return false; }
+
+void writeIntoFifoForever(const std::string&) {}
+
 }  // namespace Testing
 }  // namespace Orvan

@@ -66,7 +66,11 @@ class ORVAN_API Socket : public IReadWriter {
   virtual std::uint32_t receive(void* data, std::uint32_t size, std::uint32_t timeout);
 
   /// One send of at most `size` bytes; returns the count sent, which can be
-  /// smaller than `size`.
+  /// smaller than `size`. A short count is not a failure and leaves the Socket
+  /// connected, but it can mean that the peer has gone: the system took what
+  /// fitted before it learnt so. The next `write` then tells, by throwing and
+  /// leaving the Socket not connected. A caller that needs every byte sent
+  /// writes the rest and so learns of a vanished peer.
   std::uint32_t write(const void* data, std::uint32_t size) override;
 
  private:

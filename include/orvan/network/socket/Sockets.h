@@ -81,7 +81,9 @@ ORVAN_API std::uint32_t socketReceive(SocketHandle& handle, void* buffer, std::u
 
 /// Sends up to `size` bytes with one system call and answers how many went;
 /// the count can be smaller than `size`. Throws ExceptionSystem "Error while
-/// sending data on socket" on failure, a peer that has gone away included.
+/// sending data on socket" on failure, a peer that has gone away included. A
+/// short count can also mean that the peer has gone while the bytes were sent:
+/// the next send throws.
 /// @note On POSIX a send to a closed peer raises no SIGPIPE.
 ORVAN_API std::uint32_t socketSend(SocketHandle& handle, const void* data, std::uint32_t size);
 
