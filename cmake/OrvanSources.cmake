@@ -22,6 +22,7 @@ set(ORVAN_THREAD_SOURCES
   src/thread/ParallelProgress.cpp
   src/thread/ProgressManager.cpp
   src/thread/ProgressStack.cpp
+  src/thread/ReportFailure.cpp
   src/thread/Semaphore.cpp
   src/thread/Thread.cpp
   src/thread/ThreadLock.cpp
