@@ -33,7 +33,12 @@ class ORVAN_API Thread {
   explicit Thread(const std::string& name = std::string());
 
   /// Waits for the operating-system thread to end if one was started and not
-  /// yet reaped, reaps it and gives the index back.
+  /// yet reaped, reaps it and gives the index back. Never throws: a failure is
+  /// logged (Exception::report and Log::error) and the destruction goes on. A
+  /// Thread destroyed from its own `run` cannot wait for itself: the refused
+  /// join is logged, the index is given back at once (the thread reports 0
+  /// from then on) and the operating-system thread ends on its own, without
+  /// touching the object again, and is never reaped.
   virtual ~Thread();
 
   Thread(const Thread&) = delete;
@@ -84,7 +89,11 @@ class ORVAN_API Thread {
   /// A key that tells the calling thread apart from every other live thread,
   /// for values kept per thread: the thread's index (positive) on a thread
   /// started through Thread, and on any other thread a negative key of its
-  /// own, drawn on its first call from a process-wide count and never reused.
+  /// own, drawn on its first call. Such a key is given back when its thread
+  /// ends and handed to the next thread that draws one (the last given back
+  /// first), as indices are; so the keys in use stay as few as the most
+  /// threads alive at once. A thread that asks again after its key was given
+  /// back, while it ends, draws one more that it keeps.
   static std::int32_t getCurrentKey();
 
  protected:
