@@ -115,13 +115,13 @@ Parallel& Parallel::add(CallBack* callback) {
   Pool* pool = Pool::instance();
   const bool deleteWhenRun = getAutoDelete();
   std::unique_ptr<Job> job(new Job(this, callback, deleteWhenRun));
-  {
+  if (!deleteWhenRun) {
     ThreadLock guard(jobsMutex);
-    if (!deleteWhenRun) kept.push_back(job.get());  // may throw: nothing counted yet
-    ++unfinished;
+    kept.push_back(job.get());  // may throw: nothing is counted yet
   }
   // Counted before it is queued: whoever takes it finishes it, and a waiting
   // thread must not see the count reach 0 before that.
+  unfinished.fetch_add(1, std::memory_order_relaxed);
   pool->push(job.release());
   return *this;
 }
@@ -132,10 +132,13 @@ void Parallel::wait() {
                 "a job cannot wait for its own Parallel: only add may be called from inside it",
                 "Orvan::Core::Parallel::wait");
   {
+    // The count is read under the lock, which the finisher of the last job
+    // holds while it counts it: once the lock is ours that thread no longer
+    // touches this Parallel.
     ThreadLock guard(jobsMutex);
     // Nothing to wait for: the pool is not needed (nor built, when this
     // Parallel never got a job).
-    if (unfinished == 0) return;
+    if (unfinished.load(std::memory_order_acquire) == 0) return;
   }
   // Run the jobs that no worker has started yet, oldest first; jobs that they
   // add are queued behind and run too.
@@ -146,7 +149,7 @@ void Parallel::wait() {
   Waiter waiter;
   {
     ThreadLock guard(jobsMutex);
-    if (unfinished == 0) return;
+    if (unfinished.load(std::memory_order_acquire) == 0) return;
     waiter.next = waiters;
     waiters = &waiter;
   }
@@ -154,10 +157,19 @@ void Parallel::wait() {
 }
 
 void Parallel::finishJob() {
+  // While other jobs are unfinished no one is woken: count without the lock,
+  // which the finishing workers would otherwise all take.
+  std::int64_t count = unfinished.load(std::memory_order_relaxed);
+  while (count > 1)
+    if (unfinished.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel,
+                                         std::memory_order_relaxed))
+      return;
+  // Perhaps the last one: the count reaches 0 only under the lock, where the
+  // waiting threads register.
   Waiter* woken = nullptr;
   {
     ThreadLock guard(jobsMutex);
-    if (--unfinished == 0) {
+    if (unfinished.fetch_sub(1, std::memory_order_acq_rel) == 1) {
       woken = waiters;
       waiters = nullptr;
     }

@@ -1,5 +1,6 @@
 #include <orvan/thread/Thread.h>
 
+#include <orvan/diagnostics/Exception.h>
 #include <orvan/thread/Mutex.h>
 #include <orvan/thread/ThreadLock.h>
 
@@ -116,16 +117,17 @@ Thread::Thread(const std::string& name_)
     : name(name_), handle{}, running(false), index(-1), started(false) {}
 
 Thread::~Thread() {
-  if (runningThread == this) {
-    // Destroyed from its own run: the rest of the thread must not touch this
-    // object, nor the per-thread values of the index given back below.
-    runningThread = nullptr;
-    currentIndex = 0;
-  }
   // A destructor that throws ends the process. A thread that cannot be joined
   // (one destroyed from its own run cannot wait for itself) is logged and left
   // to end on its own.
+  const bool ownThread = runningThread == this;
   logFailureOf([&] { join(); }, "Orvan::Core::Thread::~Thread", __FILE__, __LINE__);
+  if (ownThread) {
+    // The rest of the thread must not touch this object, nor the per-thread
+    // values of the index given back below.
+    runningThread = nullptr;
+    currentIndex = 0;
+  }
   releaseIndex();  // also an index asked for with getIndex on a thread never started
 }
 
@@ -141,10 +143,18 @@ void Thread::start() {
     throw;
   }
   if (!name.empty()) Portable::setThreadName(handle, name);
+  // The last touch of this object here: `run`, which may destroy it, begins
+  // only after this post.
+  launched.post();
 }
 
 void Thread::join() {
   if (!started) return;
+  // Waiting for oneself never ends: refused here on every system, before the
+  // system is asked (the thread sanitizer loses track of a thread whose
+  // self-join POSIX refused, and fails its later real join).
+  if (runningThread == this)
+    ORVAN_THROW(ExceptionSystem, "unable to join a thread", "Orvan::Core::Thread::join");
   Portable::joinThread(handle);
   started = false;
   handle = Portable::ThreadHandle{};
@@ -205,6 +215,7 @@ std::int32_t Thread::getCurrentKey() {
 
 std::uint32_t Thread::entry(void* thread) {
   Thread* self = static_cast<Thread*>(thread);
+  self->launched.wait();  // until start no longer uses the object
   runningThread = self;
   currentIndex = self->getIndex();
   self->run();

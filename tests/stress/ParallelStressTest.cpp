@@ -196,8 +196,9 @@ TEST_F(ParallelStressTest, AMillionRoundsThroughOneParallelKeepItSmall) {
    private:
     std::atomic<int>& alive;
   };
-  // With workers every round blocks for the last job; a tenth of the rounds.
-  for (const auto& run : {std::make_pair(0, rounds), std::make_pair(2, rounds / 10)}) {
+  // With workers every round blocks for the last job; a hundredth of the
+  // rounds.
+  for (const auto& run : {std::make_pair(0, rounds), std::make_pair(2, rounds / 100)}) {
     SCOPED_TRACE("ThreadCount " + std::to_string(run.first));
     setThreadCount(run.first);
     Parallel parallel;

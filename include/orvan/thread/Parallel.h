@@ -267,10 +267,11 @@ class ORVAN_API Parallel : public ThreadSafe {
 
   std::atomic<ParallelProgress*> progress;
   std::atomic<bool> autoDelete;
-  /// Guards `unfinished`, `waiters` and `kept`.
+  /// Guards `waiters` and `kept`, and the count of `unfinished` reaching 0.
   Mutex jobsMutex;
-  /// Jobs added and not yet finished.
-  std::int64_t unfinished;
+  /// Jobs added and not yet finished. It is counted down without the lock
+  /// except to 0, and read as 0 only under the lock.
+  std::atomic<std::int64_t> unfinished;
   /// The threads blocked in `wait`, woken all at once when `unfinished`
   /// reaches 0.
   Waiter* waiters;

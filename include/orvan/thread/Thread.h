@@ -17,6 +17,7 @@
 #pragma once
 
 #include <orvan/Export.h>
+#include <orvan/thread/Semaphore.h>
 #include <orvan/utils/Threads.h>
 
 #include <atomic>
@@ -113,6 +114,9 @@ class ORVAN_API Thread {
   /// An operating-system thread was started and is not yet reaped; only the
   /// owning side reads and writes it.
   bool started;
+  /// Posted by `start` once it no longer touches the object; the new thread
+  /// waits for it before `run`, which may destroy the object.
+  Semaphore launched;
 };
 
 }  // namespace Core
