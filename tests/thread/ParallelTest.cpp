@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -470,6 +471,25 @@ TEST_F(ParallelTest, FinishedJobsAreKeptOnlyWithoutAutoDelete) {
     }
     EXPECT_EQ(alive.load(), 0);
   }
+}
+
+// A host thread that runs jobs while it waits keeps a progress stack under its
+// key; ended host threads hand the key, and the emptied stack, on.
+TEST_F(ParallelTest, HostThreadsThatWaitHandTheirKeysOn) {
+  pool()->setSize(0);
+  std::set<std::int32_t> keys;
+  std::size_t deepest = 0;
+  for (int i = 0; i < 200; ++i)
+    std::thread([&] {
+      Parallel parallel;
+      parallel.add(job([&] {
+        keys.insert(Thread::getCurrentKey());
+        deepest = std::max(deepest, progressStack().get().size());
+      }));
+      parallel.wait();
+    }).join();
+  EXPECT_EQ(keys.size(), 1u);
+  EXPECT_EQ(deepest, 1u) << "a stack was not left empty for the next holder";
 }
 
 TEST_F(ParallelTest, EachJobAndCallbackIsFreedOnce) {
