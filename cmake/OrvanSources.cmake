@@ -101,6 +101,7 @@ set(ORVAN_UTILS_POSIX_SOURCES
   src/utils/posix/Registry.cpp
   src/utils/posix/SecureRandom.cpp
   src/utils/posix/Semaphores.cpp
+  src/utils/posix/ThreadExit.cpp
   src/utils/posix/Threads.cpp
   src/utils/posix/UserFolders.cpp
 )
@@ -113,6 +114,7 @@ set(ORVAN_UTILS_WIN32_SOURCES
   src/utils/win32/Registry.cpp
   src/utils/win32/SecureRandom.cpp
   src/utils/win32/Semaphores.cpp
+  src/utils/win32/ThreadExit.cpp
   src/utils/win32/Threads.cpp
 )
 

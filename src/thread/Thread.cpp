@@ -5,6 +5,7 @@
 #include <orvan/thread/ThreadLock.h>
 
 #include "thread/HostKeys.h"
+#include "utils/ThreadExit.h"
 #include "thread/ReportFailure.h"
 
 #include <cstdint>
@@ -55,8 +56,6 @@ thread_local std::int32_t currentIndex = 0;
 thread_local Thread* runningThread = nullptr;
 /// The key of a thread without index, 0 until its first getCurrentKey.
 thread_local std::int32_t hostKey = 0;
-/// Set once the thread has given its host key back as it ends.
-thread_local bool hostKeyGivenBack = false;
 
 std::int32_t drawHostKey() {
   IndexState& state = indexState();
@@ -85,25 +84,17 @@ void giveHostKeyBack(std::int32_t key) {
   state.freeHostKeys.push_back(key);
 }
 
-/// Gives the calling thread's host key back when the thread ends, so that the
-/// next thread without index receives it, with the values that the key
-/// reaches.
-class HostKeyReturn {
- public:
-  HostKeyReturn() {}
-  ~HostKeyReturn() {
-    // Code that runs later on this thread (destructors of other per-thread
-    // objects, exit handlers on the main thread) draws a key of its own
-    // again, which it then keeps: the one given back may already be another
-    // thread's.
-    hostKeyGivenBack = true;
-    const std::int32_t key = hostKey;
-    hostKey = 0;
-    if (key != 0) giveHostKeyBack(key);
-  }
-  HostKeyReturn(const HostKeyReturn&) = delete;
-  HostKeyReturn& operator=(const HostKeyReturn&) = delete;
-};
+/// Called as a thread with a host key ends, with the key as its value; it
+/// must not touch the thread's per-thread variables (see ThreadExit.h).
+void giveHostKeyBackAtExit(void* value) {
+  giveHostKeyBack(static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(value)));
+}
+
+/// The slot through which threads with a host key give it back as they end.
+std::uint32_t hostKeySlot() {
+  static const std::uint32_t slot = Portable::createThreadExitSlot(&giveHostKeyBackAtExit);
+  return slot;
+}
 
 }  // namespace
 
@@ -203,12 +194,15 @@ std::int32_t Thread::getCurrentIndex() { return currentIndex; }
 std::int32_t Thread::getCurrentKey() {
   if (currentIndex > 0) return currentIndex;
   if (hostKey == 0) {
-    hostKey = drawHostKey();
-    if (!hostKeyGivenBack) {
-      // Built on this first draw; its destructor runs when the thread ends.
-      static thread_local HostKeyReturn giveBack;
-      (void)giveBack;
+    const std::uint32_t slot = hostKeySlot();
+    const std::int32_t key = drawHostKey();
+    try {
+      Portable::setThreadExitValue(slot, reinterpret_cast<void*>(static_cast<std::intptr_t>(key)));
+    } catch (...) {
+      giveHostKeyBack(key);
+      throw;
     }
+    hostKey = key;
   }
   return hostKey;
 }

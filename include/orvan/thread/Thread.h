@@ -93,8 +93,11 @@ class ORVAN_API Thread {
   /// own, drawn on its first call. Such a key is given back when its thread
   /// ends and handed to the next thread that draws one (the last given back
   /// first), as indices are; so the keys in use stay as few as the most
-  /// threads alive at once. A thread that asks again after its key was given
-  /// back, while it ends, draws one more that it keeps.
+  /// threads alive at once.
+  /// @note The key is given back once the thread's own code has returned: on
+  /// POSIX after its per-thread (`thread_local`) objects are destroyed, on
+  /// Windows possibly before, so their destructors must not rely on values
+  /// kept per thread there.
   static std::int32_t getCurrentKey();
 
  protected:
