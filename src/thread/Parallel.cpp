@@ -131,21 +131,16 @@ void Parallel::wait() {
     ORVAN_THROW(ExceptionCore,
                 "a job cannot wait for its own Parallel: only add may be called from inside it",
                 "Orvan::Core::Parallel::wait");
-  {
-    // The count is read under the lock, which the finisher of the last job
-    // holds while it counts it: once the lock is ours that thread no longer
-    // touches this Parallel.
-    ThreadLock guard(jobsMutex);
-    // Nothing to wait for: the pool is not needed (nor built, when this
-    // Parallel never got a job).
-    if (unfinished.load(std::memory_order_acquire) == 0) return;
-  }
+  // Nothing to wait for: the pool is not needed (nor built, when this
+  // Parallel never got a job).
+  if (allFinished()) return;
   // Run the jobs that no worker has started yet, oldest first; jobs that they
   // add are queued behind and run too.
   Pool* pool = Pool::instance();
   while (Job* job = pool->takeOldest(*this)) job->run();
+  if (allFinished()) return;
 
-  // Then wait for the jobs that workers run.
+  // Then wait for the jobs that workers run (a semaphore is made only then).
   Waiter waiter;
   {
     ThreadLock guard(jobsMutex);
@@ -154,6 +149,14 @@ void Parallel::wait() {
     waiters = &waiter;
   }
   waiter.woken.wait(true);
+}
+
+bool Parallel::allFinished() {
+  // Read under the lock, which the finisher of the last job holds while it
+  // counts it: once the lock is ours, that thread no longer touches this
+  // Parallel.
+  ThreadLock guard(jobsMutex);
+  return unfinished.load(std::memory_order_acquire) == 0;
 }
 
 void Parallel::finishJob() {

@@ -261,6 +261,8 @@ class ORVAN_API Parallel : public ThreadSafe {
     Waiter* next = nullptr;
   };
 
+  /// Whether every job added so far has finished.
+  bool allFinished();
   /// Counts one job finished and wakes the waiting threads when it was the
   /// last; the Parallel may be gone as soon as it returns.
   void finishJob();
