@@ -22,6 +22,7 @@ set(ORVAN_THREAD_SOURCES
   src/thread/ParallelProgress.cpp
   src/thread/ProgressManager.cpp
   src/thread/ProgressStack.cpp
+  src/thread/ReportFailure.cpp
   src/thread/Semaphore.cpp
   src/thread/Thread.cpp
   src/thread/ThreadLock.cpp
@@ -100,6 +101,7 @@ set(ORVAN_UTILS_POSIX_SOURCES
   src/utils/posix/Registry.cpp
   src/utils/posix/SecureRandom.cpp
   src/utils/posix/Semaphores.cpp
+  src/utils/posix/ThreadExit.cpp
   src/utils/posix/Threads.cpp
   src/utils/posix/UserFolders.cpp
 )
@@ -112,6 +114,7 @@ set(ORVAN_UTILS_WIN32_SOURCES
   src/utils/win32/Registry.cpp
   src/utils/win32/SecureRandom.cpp
   src/utils/win32/Semaphores.cpp
+  src/utils/win32/ThreadExit.cpp
   src/utils/win32/Threads.cpp
 )
 

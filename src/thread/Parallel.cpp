@@ -1,18 +1,53 @@
 #include <orvan/thread/Parallel.h>
 
 #include <orvan/diagnostics/Exception.h>
-#include <orvan/diagnostics/Log.h>
 #include <orvan/thread/ParallelProgress.h>
 #include <orvan/thread/ThreadLock.h>
 
 #include "thread/CurrentProgressStack.h"
 #include "thread/ForcedUnwind.h"
+#include "thread/ReportFailure.h"
 
-#include <exception>
 #include <memory>
 
 namespace Orvan {
 namespace Core {
+
+namespace {
+
+/// One job that the calling thread is running, linked to the job that it runs
+/// inside (a thread that waits for another Parallel from inside a job runs
+/// that Parallel's jobs within the first one).
+struct RunningJob {
+  const Parallel* owner;
+  const RunningJob* outer;
+};
+
+/// The innermost job that the calling thread is running; null outside jobs.
+/// Trivially destructible, so it stays usable while the thread ends.
+thread_local const RunningJob* innermostJob = nullptr;
+
+/// Marks the calling thread as running a job of `owner` for its lifetime.
+class RunningJobScope {
+ public:
+  explicit RunningJobScope(const Parallel* owner) : frame{owner, innermostJob} {
+    innermostJob = &frame;
+  }
+  ~RunningJobScope() { innermostJob = frame.outer; }
+  RunningJobScope(const RunningJobScope&) = delete;
+  RunningJobScope& operator=(const RunningJobScope&) = delete;
+
+ private:
+  RunningJob frame;
+};
+
+bool runningJobOf(const Parallel* parallel) {
+  for (const RunningJob* job = innermostJob; job; job = job->outer)
+    if (job->owner == parallel) return true;
+  return false;
+}
+
+}  // namespace
 
 Parallel::CallBack::~CallBack() = default;
 
@@ -21,29 +56,23 @@ Parallel::Job::Job(Parallel* owner_, CallBack* callback_, bool autoDelete_)
       owner(owner_),
       callback(callback_),
       autoDelete(autoDelete_),
-      position(nullptr) {}
+      olderOfOwner(nullptr),
+      newerOfOwner(nullptr) {}
 
-Parallel::Job::~Job() {
-  delete callback;
-  // The entry is only ever read again after the job has started (then the
-  // entry says so and the job is not touched) or once every job has finished.
-  if (owner && autoDelete && position) position->job.store(nullptr, std::memory_order_release);
-}
+Parallel::Job::~Job() { delete callback; }
 
 void Parallel::Job::run() {
   Parallel* const parallel = owner;
   currentProgressStack().push(parallel->getProgress());
-  try {
-    callback->call();
-  } catch (const Exception& exception) {
-    exception.report("Orvan::Core::Parallel::Job::run", __FILE__, __LINE__);
-    Log::error("%s\n", exception.getMessage().c_str());
-  } catch (const std::exception& exception) {
-    // The text is data, never a format.
-    Log::error("%s\n", exception.what());
-  } catch (...) {
-    ORVAN_RETHROW_FORCED_UNWIND();
-    Log::error("%s\n", "unhandled exception received from a parallel job");
+  {
+    RunningJobScope running(parallel);
+    try {
+      callback->call();
+    } catch (...) {
+      ORVAN_RETHROW_FORCED_UNWIND();
+      reportCaughtException("Orvan::Core::Parallel::Job::run", __FILE__, __LINE__,
+                            "unhandled exception received from a parallel job");
+    }
   }
   currentProgressStack().pop();
 
@@ -57,55 +86,104 @@ void Parallel::Job::run() {
     }
   }
   // The last touch of the owner: a waiting thread may destroy it at once.
-  parallel->done.post();
+  parallel->finishJob();
 }
 
-Parallel::Parallel() : progress(nullptr), autoDelete(false), progressEnabled(false) {}
+Parallel::Parallel()
+    : progress(nullptr),
+      autoDelete(false),
+      unfinished(0),
+      waiters(nullptr),
+      oldestQueued(nullptr),
+      newestQueued(nullptr),
+      progressEnabled(false) {}
 
 Parallel::~Parallel() {
   wait();
-  std::deque<Entry> remaining;
+  std::vector<Job*> remaining;
   {
     ThreadLock guard(jobsMutex);
-    remaining.swap(jobs);
+    remaining.swap(kept);
   }
-  // Jobs that were not deleted as they ran; their callbacks go with them. The
-  // entries of auto-deleted jobs are null.
-  for (Entry& entry : remaining) delete entry.job.load(std::memory_order_acquire);
+  // Jobs that were not deleted as they ran; their callbacks go with them.
+  for (Job* job : remaining) delete job;
   // Last, as progress objects made by the callbacks may be attached to it.
   delete progress.exchange(nullptr);
 }
 
 Parallel& Parallel::add(CallBack* callback) {
   Pool* pool = Pool::instance();
-  std::unique_ptr<Job> job(new Job(this, callback, getAutoDelete()));
-  // The job is listed and queued under one hold of the list's lock: a waiting
-  // thread that walks the list must never find a job that is listed but not
-  // yet queued, or it would take and run it, and then the pool would run it
-  // once more.
-  ThreadLock guard(jobsMutex);
-  job->position = &jobs.emplace_back(job.get());
-  Job* const queued = job.release();
-  added.post();
-  pool->push(queued);
+  const bool deleteWhenRun = getAutoDelete();
+  std::unique_ptr<Job> job(new Job(this, callback, deleteWhenRun));
+  if (!deleteWhenRun) {
+    ThreadLock guard(jobsMutex);
+    kept.push_back(job.get());  // may throw: nothing is counted yet
+  }
+  // Counted before it is queued: whoever takes it finishes it, and a waiting
+  // thread must not see the count reach 0 before that.
+  unfinished.fetch_add(1, std::memory_order_relaxed);
+  pool->push(job.release());
   return *this;
 }
 
 void Parallel::wait() {
+  if (runningJobOf(this))
+    ORVAN_THROW(ExceptionCore,
+                "a job cannot wait for its own Parallel: only add may be called from inside it",
+                "Orvan::Core::Parallel::wait");
+  // Nothing to wait for: the pool is not needed (nor built, when this
+  // Parallel never got a job).
+  if (allFinished()) return;
+  // Run the jobs that no worker has started yet, oldest first; jobs that they
+  // add are queued behind and run too.
   Pool* pool = Pool::instance();
-  // Run the jobs that no worker has started yet, oldest first. Entries
-  // appended meanwhile are visited too.
-  for (std::size_t entry = 0;; ++entry) {
-    Job* job = nullptr;
-    {
-      ThreadLock guard(jobsMutex);
-      if (entry == jobs.size()) break;
-      job = pool->take(jobs[entry]);
-    }
-    if (job) job->run();
+  while (Job* job = pool->takeOldest(*this)) job->run();
+  if (allFinished()) return;
+
+  // Then wait for the jobs that workers run (a semaphore is made only then).
+  Waiter waiter;
+  {
+    ThreadLock guard(jobsMutex);
+    if (unfinished.load(std::memory_order_acquire) == 0) return;
+    waiter.next = waiters;
+    waiters = &waiter;
   }
-  // Then wait for the jobs that workers run: one `done` for each `added`.
-  while (added.wait(false)) done.wait(true);
+  waiter.woken.wait(true);
+}
+
+bool Parallel::allFinished() {
+  // Read under the lock, which the finisher of the last job holds while it
+  // counts it: once the lock is ours, that thread no longer touches this
+  // Parallel.
+  ThreadLock guard(jobsMutex);
+  return unfinished.load(std::memory_order_acquire) == 0;
+}
+
+void Parallel::finishJob() {
+  // While other jobs are unfinished no one is woken: count without the lock,
+  // which the finishing workers would otherwise all take.
+  std::int64_t count = unfinished.load(std::memory_order_relaxed);
+  while (count > 1)
+    if (unfinished.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel,
+                                         std::memory_order_relaxed))
+      return;
+  // Perhaps the last one: the count reaches 0 only under the lock, where the
+  // waiting threads register.
+  Waiter* woken = nullptr;
+  {
+    ThreadLock guard(jobsMutex);
+    if (unfinished.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      woken = waiters;
+      waiters = nullptr;
+    }
+  }
+  // From here on this Parallel may be destroyed by a thread that finds nothing
+  // unfinished. Each waiter lives until its post has woken it.
+  while (woken) {
+    Waiter* next = woken->next;
+    woken->woken.post();
+    woken = next;
+  }
 }
 
 void Parallel::setProgress(ParallelProgress* replacement) {

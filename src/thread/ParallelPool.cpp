@@ -47,6 +47,15 @@ void Parallel::Pool::push(Job* job) {
     head->previous = job;
   }
   head = job;
+  // Behind the newest of its owner's queued jobs.
+  Parallel& owner = *job->owner;
+  job->olderOfOwner = owner.newestQueued;
+  job->newerOfOwner = nullptr;
+  if (owner.newestQueued)
+    owner.newestQueued->newerOfOwner = job;
+  else
+    owner.oldestQueued = job;
+  owner.newestQueued = job;
   available.post();
 }
 
@@ -60,11 +69,11 @@ bool Parallel::Pool::take(Job* job) {
   return true;
 }
 
-Parallel::Job* Parallel::Pool::take(Entry& entry) {
+Parallel::Job* Parallel::Pool::takeOldest(Parallel& parallel) {
   ThreadLock guard(mutex);
-  // Not started means not yet taken, so the job is still there.
-  if (entry.started) return nullptr;
-  Job* job = entry.job.load(std::memory_order_acquire);
+  // A queued job cannot go before someone takes it, and taking needs this
+  // lock: the oldest one is still there.
+  Job* job = parallel.oldestQueued;
   if (!job || !available.wait(false)) return nullptr;
   unlink(job);
   return job;
@@ -78,8 +87,19 @@ void Parallel::Pool::unlink(Job* job) {
   if (job->next) job->next->previous = job->previous;
   job->previous = nullptr;
   job->next = nullptr;
+
+  Parallel& owner = *job->owner;
+  if (job->olderOfOwner)
+    job->olderOfOwner->newerOfOwner = job->newerOfOwner;
+  else
+    owner.oldestQueued = job->newerOfOwner;
+  if (job->newerOfOwner)
+    job->newerOfOwner->olderOfOwner = job->olderOfOwner;
+  else
+    owner.newestQueued = job->olderOfOwner;
+  job->olderOfOwner = nullptr;
+  job->newerOfOwner = nullptr;
   job->started = true;
-  if (job->position) job->position->started = true;
 }
 
 Parallel::Job* Parallel::Pool::next() {

@@ -1,5 +1,7 @@
 #include <orvan/thread/Semaphore.h>
 
+#include "thread/ReportFailure.h"
+
 #include <thread>
 
 #if defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
@@ -35,7 +37,11 @@ inline void relax() {
 
 Semaphore::Semaphore(std::int32_t initialCount) { Portable::initSemaphore(handle, initialCount); }
 
-Semaphore::~Semaphore() { Portable::destroySemaphore(handle); }
+Semaphore::~Semaphore() {
+  // A destructor that throws ends the process; the failure is logged instead.
+  logFailureOf([&] { Portable::destroySemaphore(handle); }, "Orvan::Core::Semaphore::~Semaphore",
+               __FILE__, __LINE__);
+}
 
 void Semaphore::post() { Portable::postSemaphore(handle); }
 

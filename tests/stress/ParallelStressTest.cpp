@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "stress/StressScale.h"
@@ -177,6 +178,40 @@ TEST_F(ParallelStressTest, ThreeLevelsOfNestedParallelsWaitingInsideJobs) {
     }
   }
   EXPECT_TRUE(console.textsAt(ERR).empty());
+}
+
+// One long-lived Parallel, a million rounds of ten auto-deleted jobs: what it
+// keeps of its jobs does not grow, whatever the rounds before left.
+TEST_F(ParallelStressTest, AMillionRoundsThroughOneParallelKeepItSmall) {
+  const int rounds = scaled(1000000, 10000);
+  std::atomic<int> alive{0};
+  class Counted : public Parallel::CallBack {
+   public:
+    explicit Counted(std::atomic<int>& alive_) : alive(alive_) {
+      alive.fetch_add(1, std::memory_order_relaxed);
+    }
+    ~Counted() override { alive.fetch_sub(1, std::memory_order_relaxed); }
+    void call() override {}
+
+   private:
+    std::atomic<int>& alive;
+  };
+  // With workers every round blocks for the last job; a hundredth of the
+  // rounds.
+  for (const auto& run : {std::make_pair(0, rounds), std::make_pair(2, rounds / 100)}) {
+    SCOPED_TRACE("ThreadCount " + std::to_string(run.first));
+    setThreadCount(run.first);
+    Parallel parallel;
+    parallel.setAutoDelete(true);
+    for (int round = 0; round < run.second; ++round) {
+      for (int i = 0; i < 10; ++i) parallel.add(new Counted(alive));
+      parallel.wait();
+      if (round % 1024 == 0 || round == run.second - 1) {
+        ASSERT_EQ(alive.load(), 0) << "round " << round;
+        ASSERT_EQ(ParallelInspector::keptCapacity(parallel), 0u) << "round " << round;
+      }
+    }
+  }
 }
 
 TEST_F(ParallelStressTest, SetSizeBetweenBurstsOfWork) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -17,6 +18,19 @@
 #include "diagnostics/CapturingConsole.h"
 
 namespace Orvan {
+namespace Core {
+
+/// Reads what a Parallel keeps of its jobs.
+struct ParallelInspector {
+  /// Room held for the jobs kept until the Parallel is destroyed.
+  static std::size_t keptCapacity(Parallel& parallel) {
+    ThreadLock guard(parallel.jobsMutex);
+    return parallel.kept.capacity();
+  }
+};
+
+}  // namespace Core
+
 namespace Testing {
 
 /// A capturing console that also keeps every percentage it is handed, without

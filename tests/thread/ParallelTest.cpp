@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -352,6 +353,145 @@ TEST_F(ParallelTest, JobsThatAddJobsToTheirOwnParallelRunOnceEach) {
   }
 }
 
+// A job may add to its own Parallel, but a wait on it from inside one of its
+// jobs would wait for itself: it is refused, and the host's wait still returns
+// only once every job has ended. A Parallel of the job's own works as usual.
+TEST_F(ParallelTest, AWaitFromInsideAJobOfTheSameParallelIsRefused) {
+  for (const std::int32_t workers : {0, 1, 2, 4}) {
+    SCOPED_TRACE(testing::Message() << "workers: " << workers);
+    pool()->setSize(workers);
+    for (int round = 0; round < 20; ++round) {
+      std::atomic<int> refused{0}, childRuns{0}, ownRuns{0}, deepRefused{0};
+      std::atomic<bool> ended{false};
+      std::string message, function;
+      Parallel parallel;
+      parallel.add(job([&] {
+        parallel.add(job([&] { ++childRuns; }));
+        try {
+          parallel.wait();
+        } catch (const ExceptionCore& exception) {
+          ++refused;
+          message = exception.getMessage();
+          function = exception.getFunction();
+        }
+        Parallel own;
+        for (int i = 0; i < 3; ++i)
+          own.add(job([&] {
+            ++ownRuns;
+            // Without workers this job runs on the outer job's thread, inside
+            // it, so its wait for the outer Parallel is refused too. (On a
+            // worker it would be a wait of another job, allowed, and here a
+            // wait for the job that waits for it.)
+            if (workers != 0) return;
+            try {
+              parallel.wait();
+            } catch (const ExceptionCore&) {
+              ++deepRefused;
+            }
+          }));
+        own.wait();
+        ended = true;
+      }));
+      parallel.wait();
+      EXPECT_TRUE(ended.load()) << "the host's wait returned before the job ended";
+      EXPECT_EQ(refused.load(), 1);
+      EXPECT_EQ(childRuns.load(), 1);
+      EXPECT_EQ(ownRuns.load(), 3);
+      EXPECT_EQ(deepRefused.load(), workers == 0 ? 3 : 0);
+      EXPECT_EQ(function, "Orvan::Core::Parallel::wait");
+      EXPECT_NE(message.find("only add"), std::string::npos) << message;
+    }
+  }
+}
+
+// Several threads waiting for one Parallel at once: none returns while one of
+// its jobs still runs.
+TEST_F(ParallelTest, EveryWaitingThreadReturnsOnlyOnceAllJobsEnded) {
+  pool()->setSize(2);
+  for (int round = 0; round < 100; ++round) {
+    Semaphore started, firstGate, secondGate;
+    std::atomic<int> ended{0};
+    Parallel parallel;
+    for (Semaphore* gate : {&firstGate, &secondGate})
+      parallel.add(job([&, gate] {
+        started.post();
+        gate->wait();
+        ++ended;
+      }));
+    started.wait();
+    started.wait();  // both run on workers: no waiting thread takes one
+    std::atomic<int> early{0};
+    std::vector<std::thread> waiters;
+    for (int t = 0; t < 3; ++t)
+      waiters.emplace_back([&] {
+        parallel.wait();
+        if (ended.load() != 2) ++early;
+      });
+    firstGate.post();
+    secondGate.post();
+    for (std::thread& waiter : waiters) waiter.join();
+    ASSERT_EQ(early.load(), 0) << "round " << round;
+  }
+}
+
+// Finished jobs leave nothing behind when they are auto-deleted: a Parallel
+// used for round after round stays as small as it started. Jobs that are not
+// auto-deleted stay, with their callbacks, until the Parallel goes.
+TEST_F(ParallelTest, FinishedJobsAreKeptOnlyWithoutAutoDelete) {
+  class Counted : public Parallel::CallBack {
+   public:
+    explicit Counted(std::atomic<int>& alive_) : alive(alive_) { ++alive; }
+    ~Counted() override { --alive; }
+    void call() override {}
+
+   private:
+    std::atomic<int>& alive;
+  };
+  for (const std::int32_t workers : {0, 2}) {
+    SCOPED_TRACE(testing::Message() << "workers: " << workers);
+    pool()->setSize(workers);
+    std::atomic<int> alive{0};
+    {
+      Parallel parallel;
+      parallel.setAutoDelete(true);
+      for (int round = 0; round < 2000; ++round) {
+        for (int i = 0; i < 10; ++i) parallel.add(new Counted(alive));
+        parallel.wait();
+        ASSERT_EQ(alive.load(), 0) << "round " << round;
+        ASSERT_EQ(ParallelInspector::keptCapacity(parallel), 0u) << "round " << round;
+      }
+    }
+    {
+      Parallel parallel;
+      for (int round = 1; round <= 20; ++round) {
+        for (int i = 0; i < 10; ++i) parallel.add(new Counted(alive));
+        parallel.wait();
+        ASSERT_EQ(alive.load(), 10 * round);
+      }
+    }
+    EXPECT_EQ(alive.load(), 0);
+  }
+}
+
+// A host thread that runs jobs while it waits keeps a progress stack under its
+// key; ended host threads hand the key, and the emptied stack, on.
+TEST_F(ParallelTest, HostThreadsThatWaitHandTheirKeysOn) {
+  pool()->setSize(0);
+  std::set<std::int32_t> keys;
+  std::size_t deepest = 0;
+  for (int i = 0; i < 200; ++i)
+    std::thread([&] {
+      Parallel parallel;
+      parallel.add(job([&] {
+        keys.insert(Thread::getCurrentKey());
+        deepest = std::max(deepest, progressStack().get().size());
+      }));
+      parallel.wait();
+    }).join();
+  EXPECT_EQ(keys.size(), 1u);
+  EXPECT_EQ(deepest, 1u) << "a stack was not left empty for the next holder";
+}
+
 TEST_F(ParallelTest, EachJobAndCallbackIsFreedOnce) {
   class Tracked : public Parallel::CallBack {
    public:
@@ -447,6 +587,27 @@ void exitFromInsideAJob() {
     std::exit(7);
   }));
   never.wait();  // the caller takes no job: both run on workers
+}
+
+/// Exits with 7 if a Parallel that never got a job left both the pool and the
+/// core module unbuilt.
+[[noreturn]] void exitAfterAParallelWithoutJobs() {
+  Singleton<SingletonManager>::destroyInstance();  // as a host that has ended
+  {
+    Parallel parallel;
+    parallel.wait();
+  }
+  { Parallel parallel; }
+  SingletonManager* manager = Singleton<SingletonManager>::getInstance();
+  const bool untouched = manager->getRegisteredCount() == 0;
+  Singleton<SingletonManager>::destroyInstance();
+  std::exit(untouched ? 7 : 1);
+}
+
+TEST(ParallelPool, AParallelWithoutJobsDoesNotBuildThePool) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // A fresh process, where neither the pool nor the core module exists.
+  EXPECT_EXIT(exitAfterAParallelWithoutJobs(), testing::ExitedWithCode(7), "");
 }
 
 TEST(ParallelPool, IsSizedFromTheCoreThreadCountWhenFirstUsed) {

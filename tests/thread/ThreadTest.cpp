@@ -1,9 +1,13 @@
+#include <orvan/core/OrvanCore.h>
+#include <orvan/core/SingletonManager.h>
 #include <orvan/diagnostics/Exception.h>
+#include <orvan/diagnostics/Log.h>
 #include <orvan/thread/Semaphore.h>
 #include <orvan/thread/Thread.h>
 
 #include <gtest/gtest.h>
 
+#include "diagnostics/CapturingConsole.h"
 #include "support/TestEnvironment.h"
 #include "thread/ForcedUnwind.h"
 #include "thread/support/ThreadProbe.h"
@@ -308,6 +312,51 @@ TEST(Thread, JoinFromTheThreadItselfThrows) {
   thread.start();
   thread.join();
   EXPECT_EQ(message, "unable to join a thread");
+}
+
+// The destructor cannot join the thread that runs it: it logs the refusal and
+// goes on, and the rest of the thread no longer touches the object.
+TEST(Thread, ADestructorThatCannotJoinLogsAndGoesOn) {
+  class SelfDeleting : public Thread {
+   public:
+    std::uintptr_t* token;
+    std::int32_t* indexAfter;
+    Semaphore* deleted;
+
+   protected:
+    void run() override {
+      *token = Orvan::Testing::currentThreadToken();
+      std::int32_t* const index = indexAfter;
+      Semaphore* const done = deleted;
+      delete this;
+      *index = Thread::getCurrentIndex();
+      done->post();
+    }
+  };
+  Orvan::Testing::CapturingConsole console;
+  Orvan::Core::Singleton<Orvan::Core::OrvanCore>::getInstance()->setConsole(&console);
+  std::uintptr_t token = 0;
+  std::int32_t indexAfter = -1;
+  Semaphore deleted;
+  auto* thread = new SelfDeleting;
+  thread->token = &token;
+  thread->indexAfter = &indexAfter;
+  thread->deleted = &deleted;
+  thread->start();
+  deleted.wait();
+  // The thread still ends on its own; nothing of it may touch the object.
+  EXPECT_TRUE(Orvan::Testing::waitForThreadEnd(token));
+  const auto lines = console.lines;
+  Orvan::Core::Singleton<Orvan::Core::SingletonManager>::destroyInstance();
+
+  EXPECT_EQ(indexAfter, 0) << "the index was given back";
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].first, Orvan::Core::EXC);
+  EXPECT_EQ(
+      lines[0].second.rfind("Exception caught in function Orvan::Core::Thread::~Thread at ", 0), 0u)
+      << lines[0].second;
+  EXPECT_EQ(lines[2], std::make_pair(static_cast<int>(Orvan::Core::ERR),
+                                     std::string("unable to join a thread\n")));
 }
 
 TEST(Thread, NamesReachTheSystemAndStayDistinct) {

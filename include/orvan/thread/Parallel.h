@@ -23,11 +23,17 @@
 // `autoDelete` a job is deleted as soon as it has run; otherwise the Parallel
 // deletes its jobs when it is destroyed, after it has waited for them.
 //
-// Threads: `add` and `wait` may be called from any thread, also from inside a
-// job of the same Parallel (a job may add more work to its own Parallel).
-// The settings (`setProgress`, `setAutoDelete`, `setProgressEnabled`) are made
-// before the jobs that they concern are added. A Parallel must not be
-// destroyed while another thread still adds to it or waits for it.
+// Threads: `add` and `wait` may be called from any thread. Inside a job only
+// `add` may be called on the job's own Parallel: a job may add more work to
+// it, but `wait` from there (also from a job that such a job waits for on the
+// same thread) is refused, since the job would wait for itself. A job may
+// still create, fill and wait for a Parallel of its own. `wait` returns only
+// once every job added before it, and every job that those added, has
+// finished, also while other threads wait for the same Parallel. The settings
+// (`setProgress`, `setAutoDelete`, `setProgressEnabled`) are made before the
+// jobs that they concern are added. A Parallel must not be destroyed while
+// another thread still adds to it or waits for it, nor from inside one of its
+// own jobs.
 #pragma once
 
 #include <orvan/Export.h>
@@ -39,7 +45,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -49,8 +54,8 @@ namespace Core {
 class ParallelProgress;
 
 class ORVAN_API Parallel : public ThreadSafe {
-  /// An entry of the job list, defined with the other private members.
-  struct Entry;
+  /// A thread blocked in `wait`, defined with the other private members.
+  struct Waiter;
 
  public:
   class Pool;
@@ -70,8 +75,7 @@ class ORVAN_API Parallel : public ThreadSafe {
    public:
     /// A job of `owner` that owns `callback`; not yet listed or queued.
     Job(Parallel* owner, CallBack* callback, bool autoDelete);
-    /// Deletes the callback. An auto-deleted job also clears its entry in its
-    /// owner's job list.
+    /// Deletes the callback.
     ~Job() override;
 
     /// Runs the callback on the calling thread, catching and logging whatever
@@ -90,9 +94,10 @@ class ORVAN_API Parallel : public ThreadSafe {
     Parallel* owner;
     CallBack* callback;
     bool autoDelete;
-    /// The job's entry in the owner's `jobs`, null while it has none. Entries
-    /// stay in place while the list grows.
-    Entry* position;
+    /// The neighbours among the owner's queued jobs, older and newer; null at
+    /// the ends and once the job is taken. Guarded by the pool's mutex.
+    Job* olderOfOwner;
+    Job* newerOfOwner;
   };
 
   class Thread;
@@ -136,10 +141,9 @@ class ORVAN_API Parallel : public ThreadSafe {
     friend class Parallel;
     friend class Parallel::Thread;
 
-    /// For a waiting thread that holds its Parallel's `jobsMutex`: withdraws
-    /// the job of `entry` as `take` does and answers it, or null when the
-    /// entry is cleared or its job has been started.
-    Job* take(Entry& entry);
+    /// For a thread that waits for `parallel`: withdraws the oldest of its
+    /// queued jobs as `take` does and answers it, or null when none is queued.
+    Job* takeOldest(Parallel& parallel);
 
     Pool();
     /// Never called on the process's pool (see above); stops its workers.
@@ -151,7 +155,8 @@ class ORVAN_API Parallel : public ThreadSafe {
     /// Sends one stop request per worker, then joins and deletes each one.
     /// Called with `sizeMutex` held.
     void stopWorkers();
-    /// Unlinks a queued job and marks it started. Called with `mutex` held.
+    /// Unlinks a queued job from the queue and from its owner's queued jobs,
+    /// and marks it started. Called with `mutex` held.
     void unlink(Job* job);
     /// For the workers: waits for a unit of `available` and answers the
     /// newest queued job, unlinked and started, or null for a stop request.
@@ -212,8 +217,9 @@ class ORVAN_API Parallel : public ThreadSafe {
 
   /// Empty: no progress, `autoDelete` and `progressEnabled` off.
   Parallel();
-  /// Waits for every job, then deletes the jobs that remain in the list (with
-  /// their callbacks), then the progress object.
+  /// Waits for every job, then deletes the jobs that were not auto-deleted
+  /// (with their callbacks), then the progress object. A Parallel that has no
+  /// job to wait for does not reach the pool.
   ~Parallel() override;
 
   /// Queues `callback` (not null) as a new job and answers this Parallel, so
@@ -222,7 +228,9 @@ class ORVAN_API Parallel : public ThreadSafe {
 
   /// Returns when every job added so far has finished. While it waits the
   /// calling thread runs this Parallel's jobs that no worker has started,
-  /// oldest first.
+  /// oldest first. Its cost follows the jobs not yet finished, not those of
+  /// earlier rounds. Throws ExceptionCore when called from inside a job of
+  /// this Parallel, which would wait for itself.
   void wait();
 
   /// Attaches a progress object, which the Parallel owns from now on (the
@@ -243,29 +251,40 @@ class ORVAN_API Parallel : public ThreadSafe {
   bool isProgressEnabled() const { return progressEnabled.load(std::memory_order_relaxed); }
 
  private:
-  /// An entry of a Parallel's job list. `job` is cleared, without a lock,
-  /// when an auto-deleted job is destroyed; `started` mirrors the job's flag
-  /// under the pool's mutex, so that a waiting thread can tell a started job
-  /// (which may be gone at any moment) from a queued one (which cannot go
-  /// before someone takes it) without touching the job.
-  struct Entry {
-    explicit Entry(Job* job_) : job(job_), started(false) {}
-    std::atomic<Job*> job;
-    bool started;
+  /// Lets the tests read the private state (the size of `kept`).
+  friend struct ParallelInspector;
+
+  /// A thread blocked in `wait` until no job is unfinished; it lives on that
+  /// thread's stack.
+  struct Waiter {
+    Semaphore woken;
+    Waiter* next = nullptr;
   };
 
-  /// Posted once per job added.
-  Semaphore added;
-  /// Posted once per job finished.
-  Semaphore done;
+  /// Whether every job added so far has finished.
+  bool allFinished();
+  /// Counts one job finished and wakes the waiting threads when it was the
+  /// last; the Parallel may be gone as soon as it returns.
+  void finishJob();
+
   std::atomic<ParallelProgress*> progress;
   std::atomic<bool> autoDelete;
-  /// Guards `jobs` against appending while it is walked.
+  /// Guards `waiters` and `kept`, and the count of `unfinished` reaching 0.
   Mutex jobsMutex;
-  /// Every job in order of submission; an entry's job is null once the job is
-  /// deleted. A deque: appending keeps the entries in place and walking it
-  /// reads memory in order.
-  std::deque<Entry> jobs;
+  /// Jobs added and not yet finished. It is counted down without the lock
+  /// except to 0, and read as 0 only under the lock.
+  std::atomic<std::int64_t> unfinished;
+  /// The threads blocked in `wait`, woken all at once when `unfinished`
+  /// reaches 0.
+  Waiter* waiters;
+  /// The jobs added while `autoDelete` was off, kept with their callbacks
+  /// until the destructor deletes them. Auto-deleted jobs are never listed,
+  /// so a Parallel used for round after round of them stays small.
+  std::vector<Job*> kept;
+  /// The oldest and the newest of the jobs that no one has taken yet; guarded
+  /// by the pool's mutex.
+  Job* oldestQueued;
+  Job* newestQueued;
   std::atomic<bool> progressEnabled;
 };
 

@@ -3,7 +3,8 @@
 // `post` adds one unit, `wait` takes one. The count never exceeds 2147483647;
 // a post beyond it throws. Any number of threads may post and wait at once;
 // no thread may still be waiting when the semaphore is destroyed. Failures of
-// the system are thrown as ExceptionSystem.
+// the system are thrown as ExceptionSystem, except by the destructor, which
+// logs them.
 #pragma once
 
 #include <orvan/Export.h>
@@ -18,6 +19,8 @@ class ORVAN_API Semaphore {
  public:
   /// Creates the semaphore with `initialCount` units (0 to 2147483647).
   explicit Semaphore(std::int32_t initialCount = 0);
+  /// Destroys the semaphore. Never throws: a failure of the system is logged
+  /// (Exception::report and Log::error) and the destruction goes on.
   virtual ~Semaphore();
   Semaphore(const Semaphore&) = delete;
   Semaphore& operator=(const Semaphore&) = delete;

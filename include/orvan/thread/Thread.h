@@ -17,6 +17,7 @@
 #pragma once
 
 #include <orvan/Export.h>
+#include <orvan/thread/Semaphore.h>
 #include <orvan/utils/Threads.h>
 
 #include <atomic>
@@ -33,7 +34,12 @@ class ORVAN_API Thread {
   explicit Thread(const std::string& name = std::string());
 
   /// Waits for the operating-system thread to end if one was started and not
-  /// yet reaped, reaps it and gives the index back.
+  /// yet reaped, reaps it and gives the index back. Never throws: a failure is
+  /// logged (Exception::report and Log::error) and the destruction goes on. A
+  /// Thread destroyed from its own `run` cannot wait for itself: the refused
+  /// join is logged, the index is given back at once (the thread reports 0
+  /// from then on) and the operating-system thread ends on its own, without
+  /// touching the object again, and is never reaped.
   virtual ~Thread();
 
   Thread(const Thread&) = delete;
@@ -84,7 +90,14 @@ class ORVAN_API Thread {
   /// A key that tells the calling thread apart from every other live thread,
   /// for values kept per thread: the thread's index (positive) on a thread
   /// started through Thread, and on any other thread a negative key of its
-  /// own, drawn on its first call from a process-wide count and never reused.
+  /// own, drawn on its first call. Such a key is given back when its thread
+  /// ends and handed to the next thread that draws one (the last given back
+  /// first), as indices are; so the keys in use stay as few as the most
+  /// threads alive at once.
+  /// @note The key is given back once the thread's own code has returned: on
+  /// POSIX after its per-thread (`thread_local`) objects are destroyed, on
+  /// Windows possibly before, so their destructors must not rely on values
+  /// kept per thread there.
   static std::int32_t getCurrentKey();
 
  protected:
@@ -104,6 +117,9 @@ class ORVAN_API Thread {
   /// An operating-system thread was started and is not yet reaped; only the
   /// owning side reads and writes it.
   bool started;
+  /// Posted by `start` once it no longer touches the object; the new thread
+  /// waits for it before `run`, which may destroy the object.
+  Semaphore launched;
 };
 
 }  // namespace Core

@@ -20,6 +20,11 @@ bool setThreadCreationFailing(bool failing);
 /// A token for the calling thread, for interruptThread.
 std::uintptr_t currentThreadToken();
 
+/// Waits until the thread of `token` (currentThreadToken) has ended, for a
+/// thread that no one joins, and reaps it where the system keeps ended threads
+/// until they are joined. Answers false when the system does not know it.
+bool waitForThreadEnd(std::uintptr_t token);
+
 /// Interrupts whatever system call the thread is blocked in with a signal whose
 /// handler does nothing, and returns once the handler has run. Answers false,
 /// doing nothing, when the system has no such signals or when the handler could

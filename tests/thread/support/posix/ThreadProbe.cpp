@@ -71,6 +71,10 @@ bool setThreadCreationFailing(bool failing) {
 
 std::uintptr_t currentThreadToken() { return static_cast<std::uintptr_t>(pthread_self()); }
 
+bool waitForThreadEnd(std::uintptr_t token) {
+  return pthread_join(static_cast<pthread_t>(token), nullptr) == 0;
+}
+
 bool interruptThread(std::uintptr_t token) {
   if (!signalsReachBlockedThreads) return false;
   installInterruptHandler();

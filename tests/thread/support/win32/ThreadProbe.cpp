@@ -35,6 +35,14 @@ bool setThreadCreationFailing(bool) { return false; }
 
 std::uintptr_t currentThreadToken() { return GetCurrentThreadId(); }
 
+bool waitForThreadEnd(std::uintptr_t token) {
+  HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, static_cast<DWORD>(token));
+  if (!thread) return false;
+  const bool ended = WaitForSingleObject(thread, INFINITE) == WAIT_OBJECT_0;
+  CloseHandle(thread);
+  return ended;
+}
+
 bool interruptThread(std::uintptr_t) { return false; }
 
 }  // namespace Testing
