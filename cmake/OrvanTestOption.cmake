@@ -1,6 +1,6 @@
 # ORVAN_BUILD_TESTS: on by default when the project is the top-level one. The
 # tests need GoogleTest (the system package, or for a cross build the sources
-# named by ORVAN_GOOGLETEST_SOURCES) and CMake 3.18. When either is missing
+# named by ORVAN_GOOGLETEST_SOURCES) and CMake 3.20. When either is missing
 # and nobody asked for the tests, they are left out with one status line; when
 # ORVAN_BUILD_TESTS was set ON explicitly, configuring stops with the reason.
 if(DEFINED ORVAN_BUILD_TESTS)
@@ -12,8 +12,8 @@ option(ORVAN_BUILD_TESTS "Build the test suite" ${ORVAN_TOP_LEVEL})
 
 if(ORVAN_BUILD_TESTS)
   set(orvan_tests_missing "")
-  if(CMAKE_VERSION VERSION_LESS 3.18)
-    set(orvan_tests_missing "CMake 3.18 or newer (this is ${CMAKE_VERSION})")
+  if(CMAKE_VERSION VERSION_LESS 3.20)
+    set(orvan_tests_missing "CMake 3.20 or newer (this is ${CMAKE_VERSION})")
   elseif(CMAKE_CROSSCOMPILING)
     set(ORVAN_GOOGLETEST_SOURCES /usr/src/googletest CACHE PATH "GoogleTest sources for the cross build")
     if(NOT EXISTS ${ORVAN_GOOGLETEST_SOURCES}/CMakeLists.txt)
