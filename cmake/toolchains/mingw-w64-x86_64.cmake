@@ -7,7 +7,18 @@ set(CMAKE_C_COMPILER ${ORVAN_MINGW_TRIPLE}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${ORVAN_MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${ORVAN_MINGW_TRIPLE}-windres)
 
+# Look-ups stay inside the Windows roots, never the build machine's own
+# folders: the compiler's root and every prefix that the user names in
+# CMAKE_PREFIX_PATH (on the command line or in the environment). A path inside
+# a root is searched as it stands, so a host built with this file finds the
+# packages, libraries and headers installed for Windows in those prefixes.
 set(CMAKE_FIND_ROOT_PATH /usr/${ORVAN_MINGW_TRIPLE})
+file(TO_CMAKE_PATH "$ENV{CMAKE_PREFIX_PATH}" orvan_environment_prefixes)
+foreach(orvan_prefix IN LISTS CMAKE_PREFIX_PATH orvan_environment_prefixes)
+  if(IS_ABSOLUTE "${orvan_prefix}")
+    list(APPEND CMAKE_FIND_ROOT_PATH "${orvan_prefix}")
+  endif()
+endforeach()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <orvan/Export.h>
+#include <orvan/Version.h>
 
 #include <orvan/core/Module.h>
 #include <orvan/core/OrvanCore.h>
