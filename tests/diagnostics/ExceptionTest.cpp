@@ -49,11 +49,12 @@ TEST(Exception, DerivedClassesFollowTheHierarchy) {
 TEST(Exception, ThrowSiteCarriesFunctionFileAndLine) {
   int expectedLine = 0;
   try {
+    // One line: for a call that spans lines, gcc reports its first line and
+    // clang its last.
     expectedLine = __LINE__ + 1;
-    ORVAN_THROW(ExceptionSystem, "error while creating directory %s",
-                "Orvan::Core::Portable::createDirectory", "a/b");
+    ORVAN_THROW(ExceptionSystem, "creating %s", "Orvan::Core::Portable::createDirectory", "a/b");
   } catch (const ExceptionCore& e) {
-    EXPECT_EQ(e.getMessage(), "error while creating directory a/b");
+    EXPECT_EQ(e.getMessage(), "creating a/b");
     EXPECT_EQ(e.getFunction(), "Orvan::Core::Portable::createDirectory");
     EXPECT_EQ(e.getFile(), __FILE__);
     EXPECT_EQ(e.getLine(), expectedLine);
