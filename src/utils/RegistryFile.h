@@ -1,6 +1,6 @@
 // Reading registry values from the text of a registry export file, for systems
-// that have no registry. Internal to the library; exported only so that the
-// tests of a shared build reach it.
+// that have no registry. Internal to the library: the tests reach it through
+// the internal target.
 //
 // The text is UTF-8 in the export format: an optional "Windows Registry Editor
 // Version 5.00" line, section lines naming a key with its hive,
@@ -16,8 +16,6 @@
 // exists when a section names it or one of its subkeys; a later line for the
 // same value replaces an earlier one. Lines of any other form are ignored.
 #pragma once
-
-#include <orvan/Export.h>
 
 #include <istream>
 #include <string>
@@ -36,9 +34,8 @@ enum class RegistryFileLookup {
 /// Looks the value `valueName` (empty: the default value) of the key `keyPath`
 /// (with its hive, "HKEY_CURRENT_USER\SOFTWARE\...") up in `text`; on `found`
 /// the value's text is in `value`.
-ORVAN_API RegistryFileLookup findRegistryFileValue(std::istream& text, const std::string& keyPath,
-                                                   const std::string& valueName,
-                                                   std::string& value);
+RegistryFileLookup findRegistryFileValue(std::istream& text, const std::string& keyPath,
+                                         const std::string& valueName, std::string& value);
 
 }  // namespace Portable
 }  // namespace Core
