@@ -105,7 +105,7 @@ ORVAN_DECLARE_EXCEPTION(ExceptionShouldNotHappen, Exception);
 ///   ORVAN_THROW(ExceptionSystem, "error while creating directory %s",
 ///               "Orvan::Core::Portable::createDirectory", path.c_str());
 ///
-/// Up to 60 values may follow the function. The expansion is the same
+/// Up to 61 values may follow the function. The expansion is the same
 /// constructor call with and without values, in C++17 as well: the macro counts
 /// its arguments instead of relying on __VA_OPT__ (C++20) or the GNU comma
 /// extension, and never leaves a variadic parameter empty, so that a consumer
