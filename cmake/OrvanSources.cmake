@@ -90,6 +90,7 @@ set(ORVAN_UTILS_SOURCES
   src/utils/Registry.cpp
   src/utils/RegistryFile.cpp
   src/utils/SessionId.cpp
+  src/utils/SessionLetters.cpp
   src/utils/ThreadNames.cpp
 )
 

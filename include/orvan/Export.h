@@ -5,6 +5,15 @@
 // shared build exports from the library and imports into its users.
 #pragma once
 
+#if defined(__MINGW32__) && defined(ORVAN_BUILDING_CORE)
+// mingw's g++ marks for export the type information of a standard class that
+// is declared after the first exported polymorphic class of a source file, so
+// that a `catch (const std::exception&)` in the library would add
+// std::exception's type information to the DLL's exports. Declared here, first,
+// it stays out of them.
+#include <exception>
+#endif
+
 #if defined(ORVAN_STATIC)
 #define ORVAN_API
 #elif defined(_WIN32)

@@ -1,8 +1,6 @@
 // How a clear of the entity database cuts its indices into jobs.
 #pragma once
 
-#include <orvan/Export.h>
-
 #include <cstdint>
 #include <vector>
 
@@ -22,7 +20,7 @@ constexpr std::int32_t minimumDestroyRange = 16;
 /// Cuts 1 to `lastIndex` into consecutive ranges of lastIndex / processors
 /// indices, but at least 16 (the last range takes what is left). No range for a
 /// lastIndex below 1; a processor count of 0 counts as 1.
-ORVAN_API std::vector<IndexRange> destroyRanges(std::int32_t lastIndex, unsigned processors);
+std::vector<IndexRange> destroyRanges(std::int32_t lastIndex, unsigned processors);
 
 }  // namespace Core
 }  // namespace Orvan

@@ -1,10 +1,7 @@
 // The backend's half of readRegistry: it reads a string value under a full key
 // path, so that the portable half alone composes the path from the product
-// name. Internal to the library; exported only so that the tests of a shared
-// build reach it.
+// name. Internal to the library: the tests reach it through the internal target.
 #pragma once
-
-#include <orvan/Export.h>
 
 #include <string>
 
@@ -17,8 +14,8 @@ namespace backend {
 /// `keyPath` ("SOFTWARE\Orvan Software\...", without the hive) in the current
 /// user's hive when `currentUser`, else in the machine's. Throws the
 /// ExceptionCore failures of readRegistry.
-ORVAN_API std::string readRegistryValue(const std::string& keyPath, const std::string& valueName,
-                                        bool currentUser);
+std::string readRegistryValue(const std::string& keyPath, const std::string& valueName,
+                              bool currentUser);
 
 }  // namespace backend
 }  // namespace Portable

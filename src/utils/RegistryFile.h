@@ -1,6 +1,6 @@
 // Reading registry values from the text of a registry export file, for systems
-// that have no registry. Internal to the library; exported only so that the
-// tests of a shared build reach it.
+// that have no registry. Internal to the library: the tests reach it through
+// the internal target.
 //
 // A file's bytes become text with `registryFileText`; the lookup reads UTF-8
 // in the export format: an optional "Windows Registry Editor Version 5.00"
@@ -18,8 +18,6 @@
 // exists when a section names it or one of its subkeys; a later line for the
 // same value replaces an earlier one. Lines of any other form are ignored.
 #pragma once
-
-#include <orvan/Export.h>
 
 #include <istream>
 #include <string>
@@ -40,14 +38,13 @@ enum class RegistryFileLookup {
 /// default), UTF-8 without its byte-order mark, and any other bytes as they
 /// are (UTF-8 without a mark, or the older form's 8-bit text). In UTF-16 an
 /// unpaired surrogate becomes U+FFFD and an odd last byte is dropped.
-ORVAN_API std::string registryFileText(const std::string& bytes);
+std::string registryFileText(const std::string& bytes);
 
 /// Looks the value `valueName` (empty: the default value) of the key `keyPath`
 /// (with its hive, "HKEY_CURRENT_USER\SOFTWARE\...") up in `text`; on `found`
 /// the value's text is in `value`.
-ORVAN_API RegistryFileLookup findRegistryFileValue(std::istream& text, const std::string& keyPath,
-                                                   const std::string& valueName,
-                                                   std::string& value);
+RegistryFileLookup findRegistryFileValue(std::istream& text, const std::string& keyPath,
+                                         const std::string& valueName, std::string& value);
 
 }  // namespace Portable
 }  // namespace Core

@@ -1,9 +1,7 @@
 // The operating system's secure random source, and the turning of its bytes into
-// session-identifier letters. Internal to the library; exported only so that
-// the tests of a shared build reach it.
+// session-identifier letters. Internal to the library: the tests reach the
+// letters through the internal target.
 #pragma once
-
-#include <orvan/Export.h>
 
 #include <cstddef>
 #include <string>
@@ -21,8 +19,8 @@ void getSecureRandomBytes(unsigned char* buffer, std::size_t length);
 /// bytes that is below 234 (9 * 26), until `identifier` holds `wanted`
 /// characters. Bytes of 234 and above are dropped, so that every letter is
 /// equally likely.
-ORVAN_API void appendSessionLetters(const unsigned char* bytes, std::size_t count,
-                                    std::size_t wanted, std::string& identifier);
+void appendSessionLetters(const unsigned char* bytes, std::size_t count, std::size_t wanted,
+                          std::string& identifier);
 
 }  // namespace Portable
 }  // namespace Core

@@ -1,8 +1,6 @@
 // Fitting thread names into the room that a system gives them.
 #pragma once
 
-#include <orvan/Export.h>
-
 #include <cstddef>
 #include <string>
 
@@ -15,7 +13,7 @@ namespace Portable {
 /// tell threads apart usually differ in a trailing number ("worker #12" and
 /// "worker #13"). The tail gets the larger share. Cuts never split a UTF-8
 /// sequence, so the result may be a little shorter than `limit`.
-ORVAN_API std::string shortenThreadName(const std::string& name, std::size_t limit);
+std::string shortenThreadName(const std::string& name, std::size_t limit);
 
 }  // namespace Portable
 }  // namespace Core

@@ -1,8 +1,6 @@
 // Encoding of wide text as UTF-8, for handing wide paths to the platform layer.
 #pragma once
 
-#include <orvan/Export.h>
-
 #include <string>
 
 namespace rq {
@@ -11,7 +9,7 @@ namespace detail {
 /// UTF-8 of the wide text: UTF-16 where wchar_t has 16 bits (surrogate pairs
 /// combined), UTF-32 where it has 32. A character that is no Unicode scalar
 /// value (a lone surrogate, a value above U+10FFFF) becomes U+FFFD.
-ORVAN_API std::string wideToUtf8(const std::wstring& text);
+std::string wideToUtf8(const std::wstring& text);
 
 }  // namespace detail
 }  // namespace rq

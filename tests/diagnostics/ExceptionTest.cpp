@@ -1,8 +1,12 @@
 #include <orvan/diagnostics/Exception.h>
+#include <orvan/IO/RegularFile.h>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+
+#include "support/TestEnvironment.h"
 
 namespace {
 
@@ -49,14 +53,39 @@ TEST(Exception, DerivedClassesFollowTheHierarchy) {
 TEST(Exception, ThrowSiteCarriesFunctionFileAndLine) {
   int expectedLine = 0;
   try {
+    // One line: for a call that spans lines, gcc reports its first line and
+    // clang its last.
     expectedLine = __LINE__ + 1;
-    ORVAN_THROW(ExceptionSystem, "error while creating directory %s",
-                "Orvan::Core::Portable::createDirectory", "a/b");
+    ORVAN_THROW(ExceptionSystem, "creating %s", "Orvan::Core::Portable::createDirectory", "a/b");
   } catch (const ExceptionCore& e) {
-    EXPECT_EQ(e.getMessage(), "error while creating directory a/b");
+    EXPECT_EQ(e.getMessage(), "creating a/b");
     EXPECT_EQ(e.getFunction(), "Orvan::Core::Portable::createDirectory");
     EXPECT_EQ(e.getFile(), __FILE__);
     EXPECT_EQ(e.getLine(), expectedLine);
+  }
+}
+
+// The library is built with its source paths relative to the source tree, so
+// that its messages never carry the folders of the machine that built it.
+TEST(Exception, TheLibrarysOwnThrowsNameTheirFileRelativeToTheSourceTree) {
+  Core::RegularFile file("no such folder/no such file.txt");
+  try {
+    file.openFile(Core::FileStreamMode::Read);
+    FAIL() << "opening a missing file threw nothing";
+  } catch (const ExceptionFile& e) {
+    EXPECT_EQ(e.getFile(), "src/IO/RegularFile.cpp");
+  }
+}
+
+// The relative paths are the library's own build setting: a host's throw keeps
+// the file name its compiler gives, here the absolute path of this source.
+TEST(Exception, AHostsThrowKeepsItsCompilersFileName) {
+  const std::optional<std::string> sourceDir = Testing::getEnvironment("ORVAN_SOURCE_DIR");
+  ASSERT_TRUE(sourceDir.has_value());
+  try {
+    ORVAN_THROW(ExceptionCore, "m", "f");
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.getFile(), *sourceDir + "/tests/diagnostics/ExceptionTest.cpp");
   }
 }
 

@@ -104,5 +104,40 @@ ORVAN_DECLARE_EXCEPTION(ExceptionShouldNotHappen, Exception);
 ///
 ///   ORVAN_THROW(ExceptionSystem, "error while creating directory %s",
 ///               "Orvan::Core::Portable::createDirectory", path.c_str());
-#define ORVAN_THROW(ExceptionClass, format, function, ...) \
-  throw ExceptionClass(format, function, __FILE__, __LINE__ __VA_OPT__(, ) __VA_ARGS__)
+///
+/// Up to 61 values may follow the function. The expansion is the same
+/// constructor call with and without values, in C++17 as well: the macro counts
+/// its arguments instead of relying on __VA_OPT__ (C++20) or the GNU comma
+/// extension, and never leaves a variadic parameter empty, so that a consumer
+/// built with -Wpedantic gets no warning.
+#define ORVAN_THROW(ExceptionClass, ...) \
+  ORVAN_THROW_EXPAND_(                   \
+      ORVAN_THROW_SELECT_(__VA_ARGS__, ORVAN_THROW_CANDIDATES_)(ExceptionClass, __VA_ARGS__))
+
+// Implementation of ORVAN_THROW. ORVAN_THROW_SELECT_ expands the candidate list
+// behind the caller's arguments, and ORVAN_THROW_PICK_ answers the 64th element
+// of the result: ORVAN_THROW_PLAIN_ after a format and a function alone,
+// ORVAN_THROW_WITH_VALUES_ after one value or more. ORVAN_THROW_EXPAND_ forces a
+// rescan, for preprocessors that hand __VA_ARGS__ on as a single argument.
+#define ORVAN_THROW_EXPAND_(x) x
+#define ORVAN_THROW_SELECT_(...) ORVAN_THROW_EXPAND_(ORVAN_THROW_PICK_(__VA_ARGS__))
+#define ORVAN_THROW_PICK_(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15, _16, \
+                          _17, _18, _19, _20, _21, _22, _23, _24, _25, _26, _27, _28, _29, _30,  \
+                          _31, _32, _33, _34, _35, _36, _37, _38, _39, _40, _41, _42, _43, _44,  \
+                          _45, _46, _47, _48, _49, _50, _51, _52, _53, _54, _55, _56, _57, _58,  \
+                          _59, _60, _61, _62, _63, chosen, ...)                                  \
+  chosen
+#define ORVAN_THROW_VALUES_8_                                                       \
+  ORVAN_THROW_WITH_VALUES_, ORVAN_THROW_WITH_VALUES_, ORVAN_THROW_WITH_VALUES_,     \
+      ORVAN_THROW_WITH_VALUES_, ORVAN_THROW_WITH_VALUES_, ORVAN_THROW_WITH_VALUES_, \
+      ORVAN_THROW_WITH_VALUES_, ORVAN_THROW_WITH_VALUES_
+#define ORVAN_THROW_CANDIDATES_                                                               \
+  ORVAN_THROW_VALUES_8_, ORVAN_THROW_VALUES_8_, ORVAN_THROW_VALUES_8_, ORVAN_THROW_VALUES_8_, \
+      ORVAN_THROW_VALUES_8_, ORVAN_THROW_VALUES_8_, ORVAN_THROW_VALUES_8_,                    \
+      ORVAN_THROW_WITH_VALUES_, ORVAN_THROW_WITH_VALUES_, ORVAN_THROW_WITH_VALUES_,           \
+      ORVAN_THROW_WITH_VALUES_, ORVAN_THROW_WITH_VALUES_, ORVAN_THROW_PLAIN_,                 \
+      ORVAN_THROW_MISSING_FUNCTION_, ORVAN_THROW_MISSING_FUNCTION_
+#define ORVAN_THROW_PLAIN_(ExceptionClass, format, function) \
+  throw ExceptionClass(format, function, __FILE__, __LINE__)
+#define ORVAN_THROW_WITH_VALUES_(ExceptionClass, format, function, ...) \
+  throw ExceptionClass(format, function, __FILE__, __LINE__, __VA_ARGS__)

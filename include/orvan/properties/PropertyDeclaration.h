@@ -180,7 +180,7 @@ struct Slot {};
     Name##_Tool_() = default;                                                                      \
     ~Name##_Tool_() override = default;                                                            \
   };                                                                                               \
-  static constexpr const char* Name##_Name_ = #Name;                                               \
+  [[maybe_unused]] static constexpr const char* Name##_Name_ = #Name;                              \
   ::Orvan::Core::Kind##Property_Tool_::ValueType field = initial;                                  \
   void Name##_Descriptor_(::Orvan::Core::PropertyDescriptor& descriptor) {                         \
     Name##_Tool_::describe(descriptor);                                                            \

@@ -11,8 +11,8 @@ namespace rq {
 class ORVAN_API Attribute {
  public:
   Attribute() = default;
-  Attribute(std::wstring name, std::wstring value)
-      : name(std::move(name)), value(std::move(value)) {}
+  Attribute(std::wstring attributeName, std::wstring attributeValue)
+      : name(std::move(attributeName)), value(std::move(attributeValue)) {}
 
   std::wstring name;
   /// Exactly as written between the double quotes: no entity is decoded.

@@ -19,7 +19,7 @@ namespace rq {
 
 class ORVAN_API XMLElement : public XMLNode {
  public:
-  explicit XMLElement(NodeKind kind = ElementNode) : XMLNode(kind) {}
+  explicit XMLElement(NodeKind nodeKind = ElementNode) : XMLNode(nodeKind) {}
   /// Destroys the subtree without recursion.
   ~XMLElement() override;
 

@@ -27,7 +27,7 @@ enum NodeKind : std::int32_t {
 
 class ORVAN_API XMLNode {
  public:
-  explicit XMLNode(NodeKind kind) : kind(kind) {}
+  explicit XMLNode(NodeKind nodeKind) : kind(nodeKind) {}
   virtual ~XMLNode();
 
   XMLNode(const XMLNode&) = delete;

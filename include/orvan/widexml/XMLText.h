@@ -12,7 +12,7 @@ namespace rq {
 class ORVAN_API XMLText : public XMLNode {
  public:
   XMLText() : XMLNode(TextNode) {}
-  explicit XMLText(std::wstring text) : XMLNode(TextNode), text(std::move(text)) {}
+  explicit XMLText(std::wstring content) : XMLNode(TextNode), text(std::move(content)) {}
   ~XMLText() override;
 
   /// The indentation, the text and a line feed.
