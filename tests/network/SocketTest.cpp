@@ -218,7 +218,7 @@ TEST_F(SocketTest, HostWithoutAddressThrows) {
   const std::string host = std::string(64, 'q') + ".invalid";
   Socket client;
   try {
-    client.connect(host, 4242, waitLimit);
+    static_cast<void>(client.connect(host, 4242, waitLimit));
     ADD_FAILURE() << "no exception for a host without address";
   } catch (const ExceptionSystem& e) {
     EXPECT_EQ(e.getMessage(), "Unable to bind socket on " + host + ":4242");
@@ -240,7 +240,7 @@ TEST_F(SocketTest, SecondConnectIsRefusedUntilReset) {
   Socket client;
   ASSERT_TRUE(client.connect(loopback, first.port(), waitLimit));
   try {
-    client.connect(loopback, second.port(), waitLimit);
+    static_cast<void>(client.connect(loopback, second.port(), waitLimit));
     ADD_FAILURE() << "a connected socket connected again";
   } catch (const ExceptionSystem& e) {
     EXPECT_EQ(e.getMessage(), "Socket already connected");
