@@ -175,6 +175,28 @@ TEST_F(SocketTest, ReceiveAnswersZeroWhenNothingArrivesInTime) {
   EXPECT_TRUE(client.isConnected());
 }
 
+TEST_F(SocketTest, WaitsBelowAMillisecondStillWait_Posix) {
+  // poll counts in milliseconds: a time-out below one must be rounded up, or
+  // the wait becomes a single look that answers "nothing yet" at once.
+  if (Orvan::Testing::onWindows()) GTEST_SKIP() << "select takes microseconds itself";
+  using Clock = std::chrono::steady_clock;
+  Peer peer(waitForClose);  // never sends
+  Socket client;
+  ASSERT_TRUE(client.connect(loopback, peer.port(), waitLimit));
+  TCPListener idle(loopback, 0);  // nobody connects to it
+  for (const std::uint32_t timeout : {250u, 999u}) {
+    SCOPED_TRACE(timeout);
+    const auto atLeast = std::chrono::microseconds(timeout);
+    char buffer[8];
+    Clock::time_point start = Clock::now();
+    EXPECT_EQ(client.receive(buffer, sizeof buffer, timeout), 0u);
+    EXPECT_GE(Clock::now() - start, atLeast) << "receive";
+    start = Clock::now();
+    EXPECT_EQ(idle.accept(timeout), nullptr);
+    EXPECT_GE(Clock::now() - start, atLeast) << "accept";
+  }
+}
+
 TEST_F(SocketTest, ConnectToAPortWithoutListenerAnswersFalseAndTheSocketStaysUsable) {
   Peer peer([](Socket& connection) {
     sendAll(connection, "p");
