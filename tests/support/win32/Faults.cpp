@@ -1,5 +1,5 @@
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
+#include "support/win32/Windows.h"
+
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
