@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/Faults.h"
+#include "support/TestEnvironment.h"
 
 namespace {
 
@@ -54,6 +55,9 @@ bool arrived(std::future<void>& signal) {
 }
 
 TEST_F(SocketFault, ResetInTheMiddleOfAReadIsAnExceptionSystem) {
+  // Wine 8 answers the receive after a reset with 0 bytes, an orderly end,
+  // where Windows and Linux report the reset: there is no reset to see.
+  if (Testing::underWine()) GTEST_SKIP() << "Wine reports a reset connection as an orderly end";
   RawPeer peer;
   std::promise<void> firstPart, reading;
   std::future<void> firstPartSent = firstPart.get_future();
