@@ -94,7 +94,10 @@ BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 /// Parsing alone; the document is destroyed with the clock stopped.
 void BM_Parse(benchmark::State& state) {
   rq::Parser parser;
-  parser.load(Orvan::Core::utf8ToWide(documentPath()));
+  if (!parser.load(Orvan::Core::utf8ToWide(documentPath()))) {
+    state.SkipWithError("cannot read the document");
+    return;
+  }
   for (auto _ : state) {
     auto document = parser.parse();
     benchmark::DoNotOptimize(document.get());
@@ -109,7 +112,10 @@ BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond);
 /// Destroying the parsed document alone.
 void BM_Destroy(benchmark::State& state) {
   rq::Parser parser;
-  parser.load(Orvan::Core::utf8ToWide(documentPath()));
+  if (!parser.load(Orvan::Core::utf8ToWide(documentPath()))) {
+    state.SkipWithError("cannot read the document");
+    return;
+  }
   for (auto _ : state) {
     state.PauseTiming();
     auto document = parser.parse();
@@ -202,7 +208,10 @@ class FlatDocument {
 /// allocates them, and destroyed. No parser of this model can go below it.
 void BM_ModelBuildAndDestroy(benchmark::State& state) {
   rq::Parser parser;
-  parser.load(Orvan::Core::utf8ToWide(documentPath()));
+  if (!parser.load(Orvan::Core::utf8ToWide(documentPath()))) {
+    state.SkipWithError("cannot read the document");
+    return;
+  }
   const FlatDocument flat(*parser.parse());
   for (auto _ : state) {
     auto document = flat.build();

@@ -89,9 +89,11 @@ set(ORVAN_UTILS_SOURCES
   src/utils/Random.cpp
   src/utils/Registry.cpp
   src/utils/RegistryFile.cpp
+  src/utils/Semaphores.cpp
   src/utils/SessionId.cpp
   src/utils/SessionLetters.cpp
   src/utils/ThreadNames.cpp
+  src/utils/Threads.cpp
 )
 
 set(ORVAN_UTILS_POSIX_SOURCES

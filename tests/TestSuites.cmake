@@ -46,6 +46,10 @@ orvan_add_test_suite(orvan_core_tests
   core/SingletonTest.cpp
   core/SingletonTwin.cpp
 )
+# The file of the module that holds the library, for the installation-folder
+# check: the shared library itself, or the test program it is linked into.
+target_compile_definitions(orvan_core_tests PRIVATE
+  "ORVAN_TEST_LIBRARY_MODULE=\"$<IF:$<BOOL:${BUILD_SHARED_LIBS}>,$<TARGET_FILE_NAME:orvan_core>,$<TARGET_FILE_NAME:orvan_core_tests>>\"")
 
 orvan_add_test_suite(orvan_utils_process_tests
   utils/ClockTest.cpp

@@ -37,6 +37,7 @@
 #include <orvan/properties/PropertyDescriptor.h>
 #include <orvan/properties/PropertyTool.h>
 #include <orvan/properties/PropertyType.h>
+#include <orvan/properties/UserProperties.h>
 #include <orvan/properties/VirtualProperty.h>
 
 #include <orvan/template/DoubleLinkedListElement.h>
@@ -77,5 +78,9 @@
 
 #include <orvan/xml/XmlWriter.h>
 
+#include <orvan/widexml/Attribute.h>
+#include <orvan/widexml/Document.h>
 #include <orvan/widexml/Parser.h>
+#include <orvan/widexml/XMLElement.h>
+#include <orvan/widexml/XMLNode.h>
 #include <orvan/widexml/XMLText.h>

@@ -5,7 +5,7 @@
 #include <orvan/text/StringUtils.h>
 #include <orvan/utils/Filesystem.h>
 
-#include "utils/FilesystemBackend.h"
+#include "utils/LineReading.h"
 
 #include <climits>
 #include <new>
@@ -125,8 +125,7 @@ int RegularFile::getLine(std::string& line, bool trimLine) {
   bool anyPiece = false;
   for (;;) {
     bool lineEnd = false;
-    std::size_t length =
-        Portable::backend::readLinePiece(stream, buffer, lineBufferSize - 1, lineEnd);
+    std::size_t length = Portable::readLinePiece(stream, buffer, lineBufferSize - 1, lineEnd);
     if (length == 0 && !anyPiece) return -1;
     anyPiece = true;
     if (lineEnd) {

@@ -36,16 +36,23 @@ XmlApiState& xmlApiState() {
   return *state;
 }
 
+/// A level's bit in the log masks.
+constexpr std::uint32_t levelBit(LogLevel level) { return 1u << level; }
+
+constexpr std::uint32_t consoleLevels = levelBit(ERR) | levelBit(WARN) | levelBit(INFO);
+constexpr std::uint32_t sessionLogLevels =
+    levelBit(ERR) | levelBit(WARN) | levelBit(INFO) | levelBit(LOG) | levelBit(EXC);
+
 }  // namespace
 
 OrvanCore::OrvanCore()
-    : consoleLevelMask(0x07),
-      sessionLogLevelMask(0x4F),
+    : consoleLevelMask(consoleLevels),
+      sessionLogLevelMask(sessionLogLevels),
       console(&ownConsole),
       initialized(false),
       sessionLog(nullptr) {
-  // The exception level joins the console mask last, giving 0x47.
-  consoleLevelMask |= 1u << 6;
+  // The exception level joins the console mask last.
+  consoleLevelMask |= levelBit(EXC);
 }
 
 OrvanCore::~OrvanCore() { SessionLogKeeper::retire(sessionLog.exchange(nullptr)); }
@@ -64,7 +71,7 @@ void OrvanCore::onDestroy() {
 }
 
 void OrvanCore::onPropertyChanged(const std::string& name) {
-  constexpr std::uint32_t debugBit = 1u << DBGCUST;
+  constexpr std::uint32_t debugBit = levelBit(DBGCUST);
   if (name == ThreadCount_Name_) {
     Parallel::Pool::instance()->setSize(threadCount);
   } else if (name == EnableDebugLog_Name_) {

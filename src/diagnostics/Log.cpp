@@ -104,6 +104,8 @@ void writeSessionLog(RegularFile* file, const char* message) {
 /// that nobody wants costs a few loads and no stack frame of the writer.
 inline OrvanCore* coreWanting(int level, const char* format) {
   if (level < 0 || level > 31 || !format) return nullptr;
+  // Upward read: the masks are public fields of the core module, read here
+  // without a call so that an unwanted level stays cheap.
   OrvanCore* core = Singleton<OrvanCore>::getInstance();
   const std::uint32_t wanted = core->consoleLevelMask.load(std::memory_order_relaxed) |
                                core->sessionLogLevelMask.load(std::memory_order_relaxed);

@@ -20,6 +20,7 @@ Parallel::Pool* Parallel::Pool::instance() {
   // Never destroyed (see the header). A failed build throws and leaves the
   // static uninitialised, so the next call tries again.
   static Pool* const pool = [] {
+    // Upward read: the pool's size is the core module's "ThreadCount" setting.
     const std::int32_t count = Singleton<OrvanCore>::getInstance()->threadCount;
     auto* built = new Pool();
     try {
@@ -153,6 +154,7 @@ void Parallel::Pool::wakeParked() {
 }
 
 void Parallel::Pool::setSize(std::int32_t count) {
+  // Upward read: the refusal names the product the core module was opened for.
   OrvanCore* core = Singleton<OrvanCore>::getInstance();
   ThreadLock resizing(sizeMutex);
   {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "utils/FilesystemBackend.h"
+#include "utils/LineReading.h"
 
 namespace Orvan {
 namespace Core {
@@ -154,6 +155,47 @@ void copyFile(const std::string& source, const std::string& target) {
   input.close();
   // Closing writes what is still buffered: a full disk throws here.
   output.close();
+}
+
+namespace {
+
+/// Holds the stream's lock, when the backend takes one, for one piece.
+class PieceLock {
+ public:
+  explicit PieceLock(std::FILE* stream_)
+      : stream(backend::lockStream(stream_) ? stream_ : nullptr) {}
+  PieceLock(const PieceLock&) = delete;
+  PieceLock& operator=(const PieceLock&) = delete;
+  ~PieceLock() {
+    if (stream) backend::unlockStream(stream);
+  }
+
+ private:
+  std::FILE* stream;  // null when no lock is held
+};
+
+}  // namespace
+
+std::size_t readLinePiece(std::FILE* stream, char* buffer, std::size_t capacity, bool& lineEnd) {
+  bool seenLineEnd = false;
+  std::size_t length = 0;
+  const PieceLock lock(stream);
+  while (length < capacity && !seenLineEnd) {
+    const std::size_t taken =
+        backend::takeBuffered(stream, buffer + length, capacity - length, seenLineEnd);
+    if (taken != 0) {
+      length += taken;
+      continue;
+    }
+    // Nothing buffered: one byte read refills the buffer (or meets the end of
+    // the stream, or an error) and answers the first byte.
+    const int c = backend::getByteLocked(stream);
+    if (c == EOF) break;
+    buffer[length++] = static_cast<char>(c);
+    seenLineEnd = c == '\n';
+  }
+  lineEnd = seenLineEnd;
+  return length;
 }
 
 }  // namespace Portable

@@ -42,15 +42,24 @@ bool makeExclusiveDirectory(const std::string& path);
 /// stream in any mode.
 std::FILE* openStream(const std::string& path, const std::string& mode);
 
-/// Reads bytes of `stream` into `buffer` until a "\n", which is stored too,
-/// `capacity` bytes or the end of the stream (or a read error). Returns the
-/// count stored, NUL bytes included; `lineEnd` tells whether the last of them
-/// is the "\n". Nothing beyond the last byte stored is consumed: the next read
-/// of the stream, by any means, starts right after it. Where the C runtime's
-/// buffer can be reached, runs of buffered bytes are searched and copied at
-/// once; the stream's lock is taken once for the whole piece (and not at all
-/// where the process is known to have a single thread).
-std::size_t readLinePiece(std::FILE* stream, char* buffer, std::size_t capacity, bool& lineEnd);
+/// Takes the stream's lock for the reading of one line piece; false when no
+/// lock was taken because the process is known to have a single thread (then
+/// `unlockStream` is not called).
+bool lockStream(std::FILE* stream);
+
+/// Releases the lock that `lockStream` took.
+void unlockStream(std::FILE* stream);
+
+/// Moves bytes that the C runtime has already buffered for `stream` into
+/// `buffer`: up to and including the first "\n" (setting `lineEnd`), at most
+/// `room` of them; none when the buffer is empty or the runtime keeps it to
+/// itself. Leaves the stream exactly where that many byte reads would. Needs
+/// the stream's lock.
+std::size_t takeBuffered(std::FILE* stream, char* buffer, std::size_t room, bool& lineEnd);
+
+/// One byte of the stream as getc answers it (EOF at the end or on an error),
+/// refilling the runtime's buffer when it is empty. Needs the stream's lock.
+int getByteLocked(std::FILE* stream);
 
 /// Where reading the last-write date stopped.
 enum class FileTimeResult { Done, OpenFailed, TimeFailed };

@@ -1,5 +1,6 @@
 #include <orvan/utils/Process.h>
 
+#include <orvan/diagnostics/Exception.h>
 #include <orvan/utils/Paths.h>
 
 #include <algorithm>
@@ -28,6 +29,26 @@ std::atomic<unsigned int>& processorCount() {
 }
 
 }  // namespace
+
+std::string getProgramPath() {
+  std::string path = backend::modulePath();
+  if (path.empty())
+    ORVAN_THROW(ExceptionSystem, "unable get program path",
+                "Orvan::Core::Portable::getProgramPath");
+  return path;
+}
+
+std::string getCurrentDirectory() { return backend::currentDirectory(); }
+
+std::string getTempPath() { return backend::tempPath(); }
+
+std::string getUserName() { return backend::userName(); }
+
+void sleep(unsigned int milliseconds) { backend::pause(milliseconds); }
+
+bool getEnvironmentVariable(const std::string& name, std::string& value) {
+  return backend::environmentVariable(name, value);
+}
 
 std::string getAllUsersProfilePath(const std::string& name) {
   return dataFolder("ALLUSERSPROFILE", name);

@@ -1,5 +1,8 @@
-// The parts of the process services that differ between backends and that the
-// portable src/utils/Process.cpp builds on. Internal to the library.
+// What each backend of the platform layer provides for the process services.
+// The portable Process.cpp defines every public function of
+// <orvan/utils/Process.h> on these, and builds the messages; posix/Process.cpp
+// and win32/Process.cpp make the system calls. Texts are UTF-8; no function
+// here throws.
 #pragma once
 
 #include <string>
@@ -8,6 +11,29 @@ namespace Orvan {
 namespace Core {
 namespace Portable {
 namespace backend {
+
+/// Absolute path of the module file that contains this library (the shared
+/// library, or the executable it is linked into); empty when the system names
+/// none.
+std::string modulePath();
+
+/// The process's current folder, as the system gives it; empty when it does
+/// not answer.
+std::string currentDirectory();
+
+/// The system's folder for temporary files, ending with a separator.
+std::string tempPath();
+
+/// The login name of the user that the process runs as; empty when the system
+/// does not answer.
+std::string userName();
+
+/// Pauses the calling thread for at least `milliseconds`, a signal included.
+void pause(unsigned int milliseconds);
+
+/// True with the variable's value (UTF-8) when `name` is set; false, `value`
+/// untouched, otherwise.
+bool environmentVariable(const std::string& name, std::string& value);
 
 /// Base of the data folders when APPDATA or ALLUSERSPROFILE is missing or empty.
 std::string defaultDataFolder();

@@ -11,7 +11,8 @@ namespace Portable {
 std::string readRegistry(const std::string& valueName, bool currentUser, bool withoutProductKey) {
   std::string keyPath = "SOFTWARE\\Orvan Software";
   if (!withoutProductKey) {
-    // The product's own key; before initialisation the product name is empty.
+    // Upward read: the product's own key carries the core module's product
+    // name, which is empty before initialisation.
     keyPath += "\\" + Singleton<OrvanCore>::getInstance()->getProductName();
   }
   return backend::readRegistryValue(keyPath, valueName, currentUser);

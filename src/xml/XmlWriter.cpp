@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <typeinfo>
 
 namespace Orvan {
@@ -68,6 +69,28 @@ std::size_t renderedSizeBound(const XmlWriter::Element& element, std::int32_t le
 
 }  // namespace
 
+/// Reused between calls so that closing an element allocates nothing here.
+struct XmlWriter::Scratch {
+  /// A flag of an element that is set to `value` once the file has taken the
+  /// rendered bytes up to `end`.
+  struct PendingFlag {
+    std::size_t end;
+    bool* flag;
+    bool value;
+  };
+
+  std::vector<Element*> unwrittenAncestors;
+  std::string indentation;
+  std::string escaped;
+  std::vector<char> rendered;
+  std::vector<PendingFlag> pendingFlags;
+  /// Closed elements kept for the next openTag; with the open chain they never
+  /// outnumber the deepest nesting so far. Room for all of them is reserved,
+  /// so that closing never allocates.
+  std::vector<Element*> spareElements;
+  std::size_t elementCount = 0;
+};
+
 XmlWriter::Element::Element(const std::string& name, Element* parent) : name(name) {
   if (parent) parent->addChild(this);
 }
@@ -79,8 +102,8 @@ XmlWriter::XmlWriter(File& file, const std::string& encoding, const std::string&
       // A RegularFile prints formatted writes into the same C stream that its
       // plain writes go to, so for that class (and not for classes derived from
       // it, which may write elsewhere) rendered bytes can stand in for them.
-      regularFile(typeid(file) == typeid(RegularFile) ? static_cast<RegularFile*>(&file)
-                                                      : nullptr) {
+      regularFile(typeid(file) == typeid(RegularFile) ? static_cast<RegularFile*>(&file) : nullptr),
+      scratch(std::make_unique<Scratch>()) {
   checkWritten(file.writeFormatted("<?xml version=\"%s\" encoding=\"%s\" ?>\n", version.c_str(),
                                    encoding.c_str()),
                file, "Orvan::Core::XmlWriter::XmlWriter");
@@ -95,19 +118,19 @@ XmlWriter::~XmlWriter() {
     delete current;
     current = parent;
   }
-  for (Element* spare : spareElements) delete spare;
+  for (Element* spare : scratch->spareElements) delete spare;
 }
 
 XmlWriter& XmlWriter::openTag(const std::string& name) {
   Element* element;
-  if (spareElements.empty()) {
-    spareElements.reserve(elementCount + 1);
+  if (scratch->spareElements.empty()) {
+    scratch->spareElements.reserve(scratch->elementCount + 1);
     element = new Element(name, current);
-    ++elementCount;
+    ++scratch->elementCount;
   } else {
-    element = spareElements.back();
+    element = scratch->spareElements.back();
     element->name = name;
-    spareElements.pop_back();
+    scratch->spareElements.pop_back();
     if (current) current->addChild(element);
   }
   current = element;
@@ -143,10 +166,10 @@ XmlWriter& XmlWriter::closeTag() {
 
   // Ancestors whose start tags are still pending, innermost first; they are
   // written outermost first, each a level deeper than the one before.
-  unwrittenAncestors.clear();
+  scratch->unwrittenAncestors.clear();
   for (Element* ancestor = current->getParent(); ancestor && !ancestor->startTagWritten;
        ancestor = ancestor->getParent())
-    unwrittenAncestors.push_back(ancestor);
+    scratch->unwrittenAncestors.push_back(ancestor);
 
   if (const std::size_t room = renderingRoom())
     closeWithOneWrite(room);
@@ -162,8 +185,9 @@ XmlWriter& XmlWriter::closeTag() {
 }
 
 void XmlWriter::closeWithFormattedWrites() {
-  std::int32_t level = depth - static_cast<std::int32_t>(unwrittenAncestors.size());
-  for (auto it = unwrittenAncestors.rbegin(); it != unwrittenAncestors.rend(); ++it)
+  std::int32_t level = depth - static_cast<std::int32_t>(scratch->unwrittenAncestors.size());
+  for (auto it = scratch->unwrittenAncestors.rbegin(); it != scratch->unwrittenAncestors.rend();
+       ++it)
     writeStartTag(**it, level++);
 
   writeStartTag(*current, depth);
@@ -206,15 +230,16 @@ void XmlWriter::writeEndTag(Element& element, std::int32_t level) {
 }
 
 const char* XmlWriter::blanks(std::size_t count) {
+  std::string& indentation = scratch->indentation;
   if (indentation.size() < count) indentation.assign(count, ' ');
   return indentation.c_str() + (indentation.size() - count);
 }
 
 const char* XmlWriter::escaped(const std::string& text) {
   if (!needsXmlEscaping(text.data(), text.size())) return text.c_str();
-  escapedScratch.clear();
-  appendEscapedXml(escapedScratch, text.data(), text.size());
-  return escapedScratch.c_str();
+  scratch->escaped.clear();
+  appendEscapedXml(scratch->escaped, text.data(), text.size());
+  return scratch->escaped.c_str();
 }
 
 // The formatted writes of a RegularFile print into its stream what `write`
@@ -224,7 +249,7 @@ const char* XmlWriter::escaped(const std::string& text) {
 std::size_t XmlWriter::renderingRoom() const {
   if (!regularFile || !regularFile->isOpenForWriting()) return 0;
   std::size_t room = renderedSizeBound(*current, depth);
-  for (const Element* ancestor : unwrittenAncestors) {
+  for (const Element* ancestor : scratch->unwrittenAncestors) {
     if (room > renderLimit) return 0;
     room += renderedSizeBound(*ancestor, depth);
   }
@@ -236,13 +261,14 @@ std::size_t XmlWriter::renderingRoom() const {
 // end of the piece that sets it, as if the pieces had been written one by one.
 void XmlWriter::closeWithOneWrite(std::size_t room) {
   // The buffer only grows, so that it is filled with zeros once.
-  if (rendered.size() < room) rendered.resize(room);
-  pendingFlags.clear();
-  char* out = rendered.data();
+  if (scratch->rendered.size() < room) scratch->rendered.resize(room);
+  scratch->pendingFlags.clear();
+  char* out = scratch->rendered.data();
 
   bool emptyElement = false;
-  std::int32_t level = depth - static_cast<std::int32_t>(unwrittenAncestors.size());
-  for (auto it = unwrittenAncestors.rbegin(); it != unwrittenAncestors.rend(); ++it)
+  std::int32_t level = depth - static_cast<std::int32_t>(scratch->unwrittenAncestors.size());
+  for (auto it = scratch->unwrittenAncestors.rbegin(); it != scratch->unwrittenAncestors.rend();
+       ++it)
     out = renderStartTag(out, **it, level++, emptyElement);
 
   bool ended = current->endWritten;
@@ -253,9 +279,9 @@ void XmlWriter::closeWithOneWrite(std::size_t room) {
   }
   if (!ended) out = renderEndTag(out, *current, depth, childlessAtStart);
 
-  const std::uint32_t size = static_cast<std::uint32_t>(out - rendered.data());
-  const std::uint32_t taken = size == 0 ? 0 : file->write(rendered.data(), size);
-  for (const PendingFlag& pending : pendingFlags) {
+  const std::uint32_t size = static_cast<std::uint32_t>(out - scratch->rendered.data());
+  const std::uint32_t taken = size == 0 ? 0 : file->write(scratch->rendered.data(), size);
+  for (const Scratch::PendingFlag& pending : scratch->pendingFlags) {
     if (pending.end > taken) break;
     *pending.flag = pending.value;
   }
@@ -307,7 +333,8 @@ char* XmlWriter::renderEndTag(char* out, Element& element, std::int32_t level,
 }
 
 void XmlWriter::setWhenWritten(const char* end, bool& flag, bool value) {
-  pendingFlags.push_back({static_cast<std::size_t>(end - rendered.data()), &flag, value});
+  scratch->pendingFlags.push_back(
+      {static_cast<std::size_t>(end - scratch->rendered.data()), &flag, value});
 }
 
 void XmlWriter::recycle(Element* element) {
@@ -321,7 +348,7 @@ void XmlWriter::recycle(Element* element) {
   if (element->attributes.capacity() > keptAttributeCapacity)
     decltype(element->attributes)().swap(element->attributes);
   // Never reallocates: openTag reserved room for every element made.
-  spareElements.push_back(element);
+  scratch->spareElements.push_back(element);
 }
 
 }  // namespace Core

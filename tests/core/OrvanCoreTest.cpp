@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <thread>
@@ -224,10 +225,14 @@ TEST_F(OrvanCoreTest, ModulesRegisteringOnManyThreadsAreAllListed) {
   EXPECT_EQ(core()->getModules().size(), 1u);
 }
 
-TEST_F(OrvanCoreTest, InstallationDirectoryHoldsTheProgram) {
-  const std::string directory = core()->getInstallationDirectory();
-  EXPECT_EQ(directory, Portable::getDirectoryName(Portable::getProgramPath()));
-  EXPECT_TRUE(Portable::isDirectory(directory)) << directory;
+TEST_F(OrvanCoreTest, InstallationDirectoryHoldsTheLibrarysModule) {
+  // The build names the module file (the shared library, or this program when
+  // the library is linked in): the folder must be an absolute one holding it.
+  const std::filesystem::path directory =
+      std::filesystem::u8path(core()->getInstallationDirectory());
+  EXPECT_TRUE(directory.is_absolute()) << directory;
+  EXPECT_TRUE(std::filesystem::is_regular_file(directory / ORVAN_TEST_LIBRARY_MODULE))
+      << directory << " does not hold " << ORVAN_TEST_LIBRARY_MODULE;
 }
 
 }  // namespace

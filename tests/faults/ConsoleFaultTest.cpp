@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -69,19 +71,41 @@ TEST_F(ConsoleFault, UndrainedPipeOnlyDelaysThePoolUntilItIsDrained_Posix) {
   // Far more than a pipe holds, from jobs on every worker.
   constexpr int jobs = 64, linesPerJob = 64;
   const std::string padding(200, 'z');
+  auto lineLength = [&](int j, int i) {
+    return ("job " + std::to_string(j) + " line " + std::to_string(i) + " ").size() +
+           padding.size() + 1;
+  };
+  // The reader comes late: it starts only once the workers have put three
+  // quarters of what the pipe holds into it, and they go on writing. (The pipe
+  // packs whole lines into its pages, so its full mark in bytes lies a little
+  // below its capacity: three quarters is always reached.)
+  const std::size_t capacity = fault.pipeCapacity();
+  ASSERT_GT(capacity, 16 * lineLength(jobs, linesPerJob));
+  const std::size_t nearlyFull = capacity / 4 * 3;
+  std::mutex mutex;
+  std::condition_variable progressed;
+  std::size_t written = 0;
   std::atomic<int> finished{0};
   std::thread drainerStart;
   {
     Parallel parallel;
     for (int j = 0; j < jobs; ++j)
       parallel.add(Testing::job([&, j] {
-        for (int i = 0; i < linesPerJob; ++i)
+        for (int i = 0; i < linesPerJob; ++i) {
           Log::info("job %d line %d %s\n", j, i, padding.c_str());
+          std::lock_guard<std::mutex> guard(mutex);
+          written += lineLength(j, i);
+          if (written >= nearlyFull) progressed.notify_all();
+        }
         ++finished;
       }));
-    // A reader that comes late: the workers block on the full pipe meanwhile.
     drainerStart = std::thread([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        EXPECT_TRUE(progressed.wait_for(lock, std::chrono::seconds(30),
+                                        [&] { return written >= nearlyFull; }))
+            << written << " of " << capacity << " bytes written";
+      }
       fault.startDraining();
     });
   }
@@ -93,14 +117,10 @@ TEST_F(ConsoleFault, UndrainedPipeOnlyDelaysThePoolUntilItIsDrained_Posix) {
        at = output.find("job ", at + 1))
     ++lines;
   EXPECT_EQ(lines, static_cast<std::size_t>(jobs * linesPerJob));
-  EXPECT_EQ(
-      output.size(), static_cast<std::size_t>(jobs * linesPerJob) * (padding.size() + 1) + [&] {
-        std::size_t prefix = 0;
-        for (int j = 0; j < jobs; ++j)
-          for (int i = 0; i < linesPerJob; ++i)
-            prefix += ("job " + std::to_string(j) + " line " + std::to_string(i) + " ").size();
-        return prefix;
-      }());
+  std::size_t expectedSize = 0;
+  for (int j = 0; j < jobs; ++j)
+    for (int i = 0; i < linesPerJob; ++i) expectedSize += lineLength(j, i);
+  EXPECT_EQ(output.size(), expectedSize);
 }
 
 }  // namespace

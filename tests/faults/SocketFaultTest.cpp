@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/Faults.h"
+#include "support/TestEnvironment.h"
 
 namespace {
 
@@ -48,44 +49,61 @@ class PeerThread {
   std::thread thread;
 };
 
+/// Waits for a promise of the test's own, at most 30 s.
+bool arrived(std::future<void>& signal) {
+  return signal.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+}
+
 TEST_F(SocketFault, ResetInTheMiddleOfAReadIsAnExceptionSystem) {
+  // Wine 8 answers the receive after a reset with 0 bytes, an orderly end,
+  // where Windows and Linux report the reset: there is no reset to see.
+  if (Testing::underWine()) GTEST_SKIP() << "Wine reports a reset connection as an orderly end";
   RawPeer peer;
-  std::promise<void> firstPart;
+  std::promise<void> firstPart, reading;
   std::future<void> firstPartSent = firstPart.get_future();
-  PeerThread behaviour(peer, [&firstPart](RawPeer& connection) {
+  std::future<void> clientReading = reading.get_future();
+  PeerThread behaviour(peer, [&](RawPeer& connection) {
     EXPECT_TRUE(connection.send(std::string(10, 'a')));
     firstPart.set_value();
-    // A bounded pause, so that the client is inside its read for the rest.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The reset follows the client's start of the read: whether it arrives
+    // while the read waits for the rest or just before, the read has the
+    // first part at most and must then meet the reset, never an orderly end.
+    EXPECT_TRUE(arrived(clientReading));
     connection.reset();
   });
   Socket socket;
   ASSERT_TRUE(socket.connect(loopback, peer.port(), waitLimit));
-  ASSERT_EQ(firstPartSent.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  ASSERT_TRUE(arrived(firstPartSent));
   char block[100];
+  reading.set_value();
   try {
-    socket.read(block, sizeof block);
-    FAIL() << "a reset connection delivered the whole block";
-  } catch (const ExceptionConnectionClosed&) {
-    // Some systems report the reset as an end.
-    EXPECT_FALSE(socket.isConnected());
+    static_cast<void>(socket.read(block, sizeof block));
+    ADD_FAILURE() << "a reset connection delivered the whole block";
+  } catch (const ExceptionConnectionClosed& e) {
+    ADD_FAILURE() << "a reset was reported as an orderly end: " << e.getFullMessage();
   } catch (const ExceptionSystem& e) {
     EXPECT_EQ(e.getType(), "ExceptionSystem");
+    EXPECT_EQ(e.getMessage(), "Error while receiving data on socket");
+    EXPECT_EQ(e.getFunction(), "Orvan::Core::Portable::socketReceive");
   }
 }
 
 TEST_F(SocketFault, PeerThatStopsReadingAndClosesFailsTheSender) {
   RawPeer peer(4096);
-  std::promise<void> closed;
+  std::promise<void> closed, sending;
   std::future<void> peerClosed = closed.get_future();
-  PeerThread behaviour(peer, [&closed](RawPeer& connection) {
-    // Reads nothing; after a bounded pause it goes, its buffer unread.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::future<void> clientSending = sending.get_future();
+  PeerThread behaviour(peer, [&](RawPeer& connection) {
+    // Reads nothing; once the client sends, it goes, its buffer unread. The
+    // client's sends fill the small buffers at once: whether the reset comes
+    // before a send blocks or while one does, the sender must fail.
+    EXPECT_TRUE(arrived(clientSending));
     connection.reset();
     closed.set_value();
   });
   Socket socket;
   ASSERT_TRUE(socket.connect(loopback, peer.port(), waitLimit));
+  sending.set_value();
   const std::vector<char> megabytes(4 << 20, 'm');
   std::uint64_t sent = 0;
   bool failed = false;

@@ -175,6 +175,28 @@ TEST_F(SocketTest, ReceiveAnswersZeroWhenNothingArrivesInTime) {
   EXPECT_TRUE(client.isConnected());
 }
 
+TEST_F(SocketTest, WaitsBelowAMillisecondStillWait_Posix) {
+  // poll counts in milliseconds: a time-out below one must be rounded up, or
+  // the wait becomes a single look that answers "nothing yet" at once.
+  if (Orvan::Testing::onWindows()) GTEST_SKIP() << "select takes microseconds itself";
+  using Clock = std::chrono::steady_clock;
+  Peer peer(waitForClose);  // never sends
+  Socket client;
+  ASSERT_TRUE(client.connect(loopback, peer.port(), waitLimit));
+  TCPListener idle(loopback, 0);  // nobody connects to it
+  for (const std::uint32_t timeout : {250u, 999u}) {
+    SCOPED_TRACE(timeout);
+    const auto atLeast = std::chrono::microseconds(timeout);
+    char buffer[8];
+    Clock::time_point start = Clock::now();
+    EXPECT_EQ(client.receive(buffer, sizeof buffer, timeout), 0u);
+    EXPECT_GE(Clock::now() - start, atLeast) << "receive";
+    start = Clock::now();
+    EXPECT_EQ(idle.accept(timeout), nullptr);
+    EXPECT_GE(Clock::now() - start, atLeast) << "accept";
+  }
+}
+
 TEST_F(SocketTest, ConnectToAPortWithoutListenerAnswersFalseAndTheSocketStaysUsable) {
   Peer peer([](Socket& connection) {
     sendAll(connection, "p");
@@ -218,7 +240,7 @@ TEST_F(SocketTest, HostWithoutAddressThrows) {
   const std::string host = std::string(64, 'q') + ".invalid";
   Socket client;
   try {
-    client.connect(host, 4242, waitLimit);
+    static_cast<void>(client.connect(host, 4242, waitLimit));
     ADD_FAILURE() << "no exception for a host without address";
   } catch (const ExceptionSystem& e) {
     EXPECT_EQ(e.getMessage(), "Unable to bind socket on " + host + ":4242");
@@ -240,7 +262,7 @@ TEST_F(SocketTest, SecondConnectIsRefusedUntilReset) {
   Socket client;
   ASSERT_TRUE(client.connect(loopback, first.port(), waitLimit));
   try {
-    client.connect(loopback, second.port(), waitLimit);
+    static_cast<void>(client.connect(loopback, second.port(), waitLimit));
     ADD_FAILURE() << "a connected socket connected again";
   } catch (const ExceptionSystem& e) {
     EXPECT_EQ(e.getMessage(), "Socket already connected");

@@ -32,6 +32,9 @@ class StdoutFault {
   bool available() const { return active; }
   /// For an undrained pipe: a thread starts reading it, to its end.
   void startDraining();
+  /// For the pipe kinds: how many bytes the pipe holds before a write blocks;
+  /// 0 otherwise.
+  std::size_t pipeCapacity() const;
   /// Restores standard output; for an undrained pipe, answers all that was
   /// read from it (the pipe ends when standard output is restored).
   std::string finish();

@@ -39,6 +39,9 @@ constexpr bool onWindows() {
 #endif
 }
 
+/// True when the Win32 backend runs under Wine rather than on Windows itself.
+bool underWine();
+
 class TemporaryFolderTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ using Orvan::Core::Date;
 using Orvan::Core::MemoryStream;
 using Orvan::Core::Serializer;
 using Bytes = std::vector<std::uint8_t>;
+
+/// The most negative field value: its magnitude has no 32-bit form, so
+/// negating, subtracting or widening it carelessly goes wrong.
+constexpr std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
 
 void expectFields(const Date& date, std::int32_t year, std::int32_t month, std::int32_t day) {
   EXPECT_EQ(date.year, year);
@@ -71,6 +76,10 @@ TEST(Date, ParseRejectsAndLeavesTheDateUnchanged) {
       {" ", "white space only"},
       {"date", "no number"},
       {"2147483648-1-1", "year one above the 32-bit range"},
+      {"-2147483648-1-1", "the most negative year"},
+      {"-2147483649-1-1", "year one below the 32-bit range"},
+      {"2048--2147483648-1", "the most negative month"},
+      {"2048-1--2147483648", "the most negative day"},
       {"99999999999999999999-1-1", "year far outside the 32-bit range"},
       {"2048-4294967299-1", "month that a 32-bit wrap would turn into 3"},
       {"2048-1-4294967297", "day that a 32-bit wrap would turn into 1"},
@@ -144,6 +153,9 @@ TEST(Date, ValidityAndTextForm) {
       {Date(-1, 1, 1), false, ""},
       {Date(2048, 0, 1), false, ""},
       {Date(2048, 1, 0), false, ""},
+      {Date(lowest, 1, 1), false, ""},
+      {Date(2048, lowest, 1), false, ""},
+      {Date(2048, 1, lowest), false, ""},
       {Date::unset(), false, ""},
   };
   for (const auto& c : cases) {
@@ -158,11 +170,24 @@ TEST(Date, OrdersByYearThenMonthThenDay) {
     Date left, right;
     bool less;
   } cases[] = {
-      {Date(1024, 12, 31), Date(2048, 1, 1), true}, {Date(2048, 1, 1), Date(1024, 12, 31), false},
-      {Date(2048, 1, 31), Date(2048, 2, 1), true},  {Date(2048, 2, 1), Date(2048, 1, 31), false},
-      {Date(2048, 2, 1), Date(2048, 2, 2), true},   {Date(2048, 2, 2), Date(2048, 2, 1), false},
-      {Date(2048, 2, 2), Date(2048, 2, 2), false},  {Date::unset(), Date(0, 1, 1), true},
+      {Date(1024, 12, 31), Date(2048, 1, 1), true},
+      {Date(2048, 1, 1), Date(1024, 12, 31), false},
+      {Date(2048, 1, 31), Date(2048, 2, 1), true},
+      {Date(2048, 2, 1), Date(2048, 1, 31), false},
+      {Date(2048, 2, 1), Date(2048, 2, 2), true},
+      {Date(2048, 2, 2), Date(2048, 2, 1), false},
+      {Date(2048, 2, 2), Date(2048, 2, 2), false},
+      {Date::unset(), Date(0, 1, 1), true},
       {Date(0, 1, 1), Date::unset(), false},
+      // The whole 32-bit range: an order computed by subtraction overflows.
+      {Date(lowest, 1, 1), Date(2048, 1, 1), true},
+      {Date(2048, 1, 1), Date(lowest, 1, 1), false},
+      {Date(2048, lowest, 1), Date(2048, 1, 1), true},
+      {Date(2048, 1, 1), Date(2048, lowest, 1), false},
+      {Date(2048, 1, lowest), Date(2048, 1, 1), true},
+      {Date(2048, 1, 1), Date(2048, 1, lowest), false},
+      {Date(lowest, 1, 1), Date(2147483647, 1, 1), true},
+      {Date(2147483647, 1, 1), Date(lowest, 1, 1), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.left.toString() + " < " + c.right.toString());
@@ -182,6 +207,16 @@ TEST(Date, SerializesAsThreeSignedIntegers) {
   serializer >> first >> second;
   expectFields(first, 2048, 3, 5);
   expectFields(second, -1, -1, -1);
+
+  MemoryStream extremes;
+  Serializer both(&extremes);
+  both << Date(lowest, 2147483647, lowest);
+  const Bytes extremeBytes = {0x00, 0x00, 0x00, 0x80, 0xFF, 0xFF,
+                              0xFF, 0x7F, 0x00, 0x00, 0x00, 0x80};
+  EXPECT_EQ(extremes.getBytes(), extremeBytes);
+  Date read(1, 1, 1);
+  both >> read;
+  expectFields(read, lowest, 2147483647, lowest);
 }
 
 TEST(Date, AShortReadKeepsTheFieldsAlreadyRead) {

@@ -163,7 +163,7 @@ TEST_F(WideXmlLoad, ConsoleOutputAfterAFailedLoadStillAppears) {
   rq::Parser parser;
   Orvan::Core::Console console;
   StdoutCapture capture;
-  parser.load(utf8ToWide(path("missing.xml")));
+  EXPECT_FALSE(parser.load(utf8ToWide(path("missing.xml"))));
   console.print("console line\n", 0);
   std::printf("printf line %d\n", 2);
   const std::string output = capture.finish();

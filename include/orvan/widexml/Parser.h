@@ -26,7 +26,7 @@ class ORVAN_API Parser {
   /// open and read file: " with the path (UTF-8) and a line feed to standard
   /// output; the text is then unchanged. The file is opened for reading only,
   /// without keeping others from reading or writing it.
-  bool load(const std::wstring& path);
+  [[nodiscard]] bool load(const std::wstring& path);
 
   /// Parses the text into a new document, never null. Malformed text gives an
   /// empty document; so does text that ends inside a start tag or a

@@ -33,6 +33,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -102,13 +103,9 @@ class ORVAN_API XmlWriter {
   const Element* getCurrent() const { return current; }
 
  private:
-  /// A flag of an element that is set to `value` once the file has taken the
-  /// rendered bytes up to `end`.
-  struct PendingFlag {
-    std::size_t end;
-    bool* flag;
-    bool value;
-  };
+  /// The buffers that closing reuses and the closed elements kept for openTag;
+  /// defined in the source file.
+  struct Scratch;
 
   // One formatted write of the file per piece of a tag.
   void closeWithFormattedWrites();
@@ -140,18 +137,7 @@ class ORVAN_API XmlWriter {
   RegularFile* regularFile;
   std::int32_t depth = -1;
   Element* current = nullptr;
-
-  // Reused between calls so that closing an element allocates nothing here.
-  std::vector<Element*> unwrittenAncestors;
-  std::string indentation;
-  std::string escapedScratch;
-  std::vector<char> rendered;
-  std::vector<PendingFlag> pendingFlags;
-  /// Closed elements kept for the next openTag; with the open chain they never
-  /// outnumber the deepest nesting so far. Room for all of them is reserved,
-  /// so that closing never allocates.
-  std::vector<Element*> spareElements;
-  std::size_t elementCount = 0;
+  std::unique_ptr<Scratch> scratch;
 };
 
 /// The function name that XML elements report when `removeChild` fails.

@@ -8,6 +8,57 @@ namespace Orvan {
 namespace Core {
 namespace Portable {
 
+void initializeNetworkAPI() {
+  if (!backend::startNetwork())
+    ORVAN_THROW(Exception, "Unable to initialize Winsock API",
+                "Orvan::Core::Portable::initializeNetworkAPI");
+}
+
+void initSocket(SocketHandle& handle) {
+  handle.socket = backend::openSocket();
+  if (!handle.isValid())
+    ORVAN_THROW(ExceptionSystem, "Unable to create a socket", "Orvan::Core::Portable::initSocket");
+  handle.isBlocking = true;
+}
+
+void closeSocket(SocketHandle& handle) {
+  if (!handle.isValid()) return;
+  backend::releaseSocket(handle.socket);
+  handle.socket = invalidSocket;
+}
+
+void setSocketBlockingMode(SocketHandle& handle, bool blocking) {
+  if (handle.isBlocking == blocking) return;
+  std::string error;
+  if (!backend::setBlocking(handle, blocking, error))
+    ORVAN_THROW(ExceptionSystem, "%s", "Orvan::Core::Portable::setSocketBlockingMode",
+                error.c_str());
+  handle.isBlocking = blocking;
+}
+
+void socketListen(SocketHandle& handle, const std::string& address, std::uint16_t port) {
+  std::uint32_t ip = 0;
+  if (!backend::resolveIPv4(address, ip) || !backend::bindAndListen(handle, ip, port))
+    ORVAN_THROW(ExceptionSystem, "Unable to listen on %s:%d", "Orvan::Core::Portable::socketListen",
+                address.c_str(), static_cast<int>(port));
+}
+
+std::uint16_t getSocketPort(const SocketHandle& handle) {
+  std::uint16_t port = 0;
+  if (!backend::localPort(handle, port))
+    ORVAN_THROW(ExceptionSystem, "Unable to read the socket's port",
+                "Orvan::Core::Portable::getSocketPort");
+  return port;
+}
+
+bool socketAccept(SocketHandle& listener, SocketHandle& accepted, std::uint32_t timeout) {
+  const int ready = backend::awaitReadable(listener, timeout);
+  if (ready == 0) return false;
+  if (ready > 0 && backend::acceptConnection(listener, accepted)) return true;
+  ORVAN_THROW(ExceptionSystem, "Error while accepting a connection on socket",
+              "Orvan::Core::Portable::socketAccept");
+}
+
 bool socketConnect(SocketHandle& handle, const std::string& host, std::uint16_t port,
                    std::uint32_t timeout) {
   std::uint32_t address = 0;

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "Posix.h"
+#include "utils/CriticalSectionBackend.h"
 
 namespace Orvan {
 namespace Core {

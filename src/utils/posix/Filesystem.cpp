@@ -65,41 +65,32 @@ std::FILE* openStream(const std::string& path, const std::string& mode) {
 
 namespace {
 
-/// Holds the lock of a stream while one piece is read from it. A process that
-/// has never started a second thread has nobody to race with for the stream,
-/// so there the lock is left alone, as glibc's own stdio functions leave
-/// theirs.
-class PieceLock {
- public:
-  explicit PieceLock(std::FILE* stream_) : stream(onlyThread() ? nullptr : stream_) {
-    if (stream) flockfile(stream);
-  }
-  PieceLock(const PieceLock&) = delete;
-  PieceLock& operator=(const PieceLock&) = delete;
-  ~PieceLock() {
-    if (stream) funlockfile(stream);
-  }
-
- private:
-  static bool onlyThread() {
+/// A process that has never started a second thread has nobody to race with
+/// for a stream, so there the lock is left alone, as glibc's own stdio
+/// functions leave theirs.
+bool onlyThread() {
 #if defined(ORVAN_KNOWS_SINGLE_THREADED)
-    return __libc_single_threaded != 0;
+  return __libc_single_threaded != 0;
 #else
-    return false;
+  return false;
 #endif
-  }
+}
 
-  std::FILE* stream;  // null when no lock is held
-};
+}  // namespace
+
+bool lockStream(std::FILE* stream) {
+  if (onlyThread()) return false;
+  flockfile(stream);
+  return true;
+}
+
+void unlockStream(std::FILE* stream) { funlockfile(stream); }
 
 #if defined(__GLIBC__)
-/// Moves bytes that `stream` has already buffered into `buffer`: up to and
-/// including the first "\n" (setting `lineEnd`), at most `room` of them, and
-/// none when the buffer is empty. The unread part of a glibc stream's buffer is
-/// [_IO_read_ptr, _IO_read_end), the same pair that its getc_unlocked reads and
-/// advances one byte at a time; advancing the read pointer by the bytes taken
-/// leaves the stream exactly where that many getc calls would. Needs the
-/// stream's lock.
+// The unread part of a glibc stream's buffer is [_IO_read_ptr, _IO_read_end),
+// the same pair that its getc_unlocked reads and advances one byte at a time;
+// advancing the read pointer by the bytes taken leaves the stream exactly where
+// that many getc calls would.
 std::size_t takeBuffered(std::FILE* stream, char* buffer, std::size_t room, bool& lineEnd) {
   const char* next = stream->_IO_read_ptr;
   const char* const end = stream->_IO_read_end;
@@ -119,28 +110,7 @@ std::size_t takeBuffered(std::FILE* stream, char* buffer, std::size_t room, bool
 std::size_t takeBuffered(std::FILE*, char*, std::size_t, bool&) { return 0; }
 #endif
 
-}  // namespace
-
-std::size_t readLinePiece(std::FILE* stream, char* buffer, std::size_t capacity, bool& lineEnd) {
-  bool seenLineEnd = false;
-  std::size_t length = 0;
-  const PieceLock lock(stream);
-  while (length < capacity && !seenLineEnd) {
-    const std::size_t taken = takeBuffered(stream, buffer + length, capacity - length, seenLineEnd);
-    if (taken != 0) {
-      length += taken;
-      continue;
-    }
-    // Nothing buffered: getc refills the buffer (or meets the end of the
-    // stream, or an error) and answers the first byte.
-    const int c = getc_unlocked(stream);
-    if (c == EOF) break;
-    buffer[length++] = static_cast<char>(c);
-    seenLineEnd = c == '\n';
-  }
-  lineEnd = seenLineEnd;
-  return length;
-}
+int getByteLocked(std::FILE* stream) { return getc_unlocked(stream); }
 
 FileTimeResult lastWriteDate(const std::string& path, int& year, int& month, int& day, int& error) {
   struct stat status;

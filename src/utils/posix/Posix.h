@@ -1,5 +1,6 @@
 // Gateway of the POSIX backend: the one header that brings in the system
-// headers, and the helpers that every POSIX source of the platform layer shares.
+// headers, and the helpers that every POSIX source of the platform layer shares:
+// the text of an errno value and a descriptor that closes itself.
 #pragma once
 
 #include <dlfcn.h>
@@ -24,3 +25,45 @@
 #endif
 
 #include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace Orvan {
+namespace Core {
+namespace Portable {
+namespace posix {
+
+/// The system's text for an errno value (strerror_r: strerror is not safe from
+/// several threads). glibc's variant answers a pointer, the POSIX one a status.
+inline const char* pickErrorText(const char* text, const char*) { return text; }
+inline const char* pickErrorText(int status, const char* buffer) {
+  return status == 0 ? buffer : "Unknown error";
+}
+inline std::string errorText(int error) {
+  char buffer[256] = {0};
+  return pickErrorText(strerror_r(error, buffer, sizeof buffer), buffer);
+}
+
+/// A file descriptor that closes itself: every path out of a function that
+/// opened one releases it. Not retried after EINTR: the descriptor is released
+/// whatever close answers.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd(fd) {}
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+
+  int get() const { return fd; }
+  bool isOpen() const { return fd >= 0; }
+
+ private:
+  int fd;
+};
+
+}  // namespace posix
+}  // namespace Portable
+}  // namespace Core
+}  // namespace Orvan

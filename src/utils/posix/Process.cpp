@@ -1,7 +1,5 @@
 #include <orvan/utils/Process.h>
 
-#include <orvan/diagnostics/Exception.h>
-
 #include <cstdlib>
 #include <vector>
 
@@ -29,25 +27,23 @@ std::string executablePath() {
 
 }  // namespace
 
-std::string getProgramPath() {
+namespace backend {
+
+std::string modulePath() {
   // The object file that holds this very function: a shared library when the
   // library is one. The main program's link map has an empty name; it and a
   // relative name are answered from the executable's link instead.
   Dl_info info{};
   link_map* module = nullptr;
-  if (dladdr1(reinterpret_cast<void*>(&getProgramPath), &info, reinterpret_cast<void**>(&module),
+  if (dladdr1(reinterpret_cast<void*>(&modulePath), &info, reinterpret_cast<void**>(&module),
               RTLD_DL_LINKMAP) != 0 &&
       module && module->l_name && module->l_name[0] != '\0' && info.dli_fname &&
       info.dli_fname[0] == '/')
     return info.dli_fname;
-  const std::string executable = executablePath();
-  if (executable.empty())
-    ORVAN_THROW(ExceptionSystem, "unable get program path",
-                "Orvan::Core::Portable::getProgramPath");
-  return executable;
+  return executablePath();
 }
 
-std::string getCurrentDirectory() {
+std::string currentDirectory() {
   std::vector<char> buffer(256);
   while (!getcwd(buffer.data(), buffer.size())) {
     if (errno != ERANGE) return std::string();
@@ -56,16 +52,16 @@ std::string getCurrentDirectory() {
   return buffer.data();
 }
 
-std::string getTempPath() {
+std::string tempPath() {
   std::string folder;
-  if (!getEnvironmentVariable("TMPDIR", folder) || folder.empty()) folder = "/tmp";
+  if (!environmentVariable("TMPDIR", folder) || folder.empty()) folder = "/tmp";
   if (folder.back() != '/') folder += '/';
   return folder;
 }
 
-std::string getUserName() { return posix::accountName(); }
+std::string userName() { return posix::accountName(); }
 
-void sleep(unsigned int milliseconds) {
+void pause(unsigned int milliseconds) {
   timespec remaining{static_cast<time_t>(milliseconds / 1000),
                      static_cast<long>(milliseconds % 1000) * 1000000L};
   // A signal ends the wait early: wait for what is left.
@@ -73,14 +69,12 @@ void sleep(unsigned int milliseconds) {
   }
 }
 
-bool getEnvironmentVariable(const std::string& name, std::string& value) {
+bool environmentVariable(const std::string& name, std::string& value) {
   const char* text = std::getenv(name.c_str());
   if (!text) return false;
   value = text;
   return true;
 }
-
-namespace backend {
 
 std::string defaultDataFolder() { return posix::baseFolder("XDG_DATA_HOME", "/.local/share"); }
 

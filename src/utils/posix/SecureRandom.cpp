@@ -17,22 +17,19 @@ namespace {
 
 /// For kernels without getrandom.
 void readDeviceRandom(unsigned char* buffer, std::size_t length) {
-  int device;
+  int fd;
   do {
-    device = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
-  } while (device < 0 && errno == EINTR);
-  if (device < 0) failRandomSource();
+    fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  const posix::Descriptor device(fd);
+  if (!device.isOpen()) failRandomSource();
   while (length > 0) {
-    const ssize_t count = read(device, buffer, length);
+    const ssize_t count = read(device.get(), buffer, length);
     if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) {
-      close(device);
-      failRandomSource();
-    }
+    if (count <= 0) failRandomSource();
     buffer += count;
     length -= static_cast<std::size_t>(count);
   }
-  close(device);
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
 #include <orvan/utils/Semaphores.h>
 
-#include <orvan/diagnostics/Exception.h>
-
 #include <climits>
 #include <new>
 
 #include "Posix.h"
+#include "utils/SemaphoresBackend.h"
 
 namespace Orvan {
 namespace Core {
@@ -26,44 +25,38 @@ sem_t* native(SemaphoreHandle& semaphore) {
 
 }  // namespace
 
-void initSemaphore(SemaphoreHandle& semaphore, std::int32_t initialCount) {
+namespace backend {
+
+bool createSemaphore(SemaphoreHandle& semaphore, std::int32_t initialCount, int& error) {
   // A negative count becomes a value above the maximum, which sem_init refuses.
-  if (sem_init(new (semaphore.storage) sem_t, 0, static_cast<unsigned>(initialCount)) != 0) {
-    const int error = errno;
-    ORVAN_THROW(ExceptionSystem, "error while initializing semaphore (errno=%d)",
-                "Orvan::Core::Portable::initSemaphore", error);
-  }
+  if (sem_init(new (semaphore.storage) sem_t, 0, static_cast<unsigned>(initialCount)) == 0)
+    return true;
+  error = errno;
+  return false;
 }
 
-void postSemaphore(SemaphoreHandle& semaphore) {
-  if (sem_post(native(semaphore)) != 0)
-    ORVAN_THROW(ExceptionSystem, "semaphore post error", "Orvan::Core::Portable::postSemaphore");
-}
+bool releaseSemaphore(SemaphoreHandle& semaphore) { return sem_post(native(semaphore)) == 0; }
 
-void waitSemaphore(SemaphoreHandle& semaphore) {
+bool acquireSemaphore(SemaphoreHandle& semaphore) {
   // A signal handler interrupts the wait; that is no failure, so wait again.
   while (sem_wait(native(semaphore)) != 0) {
-    if (errno != EINTR)
-      ORVAN_THROW(ExceptionSystem, "semaphore wait error", "Orvan::Core::Portable::waitSemaphore");
+    if (errno != EINTR) return false;
   }
+  return true;
 }
 
-bool trywaitSemaphore(SemaphoreHandle& semaphore) {
+TryAcquire tryAcquireSemaphore(SemaphoreHandle& semaphore, int& error) {
   for (;;) {
-    if (sem_trywait(native(semaphore)) == 0) return true;
-    const int error = errno;
-    if (error == EAGAIN) return false;
-    if (error != EINTR)
-      ORVAN_THROW(ExceptionSystem, "semaphore trywait error (errno=%d)",
-                  "Orvan::Core::Portable::trywaitSemaphore", error);
+    if (sem_trywait(native(semaphore)) == 0) return TryAcquire::taken;
+    error = errno;
+    if (error == EAGAIN) return TryAcquire::busy;
+    if (error != EINTR) return TryAcquire::failed;
   }
 }
 
-void destroySemaphore(SemaphoreHandle& semaphore) {
-  if (sem_destroy(native(semaphore)) != 0)
-    ORVAN_THROW(ExceptionSystem, "error while destroying semaphore",
-                "Orvan::Core::Portable::destroySemaphore");
-}
+bool closeSemaphore(SemaphoreHandle& semaphore) { return sem_destroy(native(semaphore)) == 0; }
+
+}  // namespace backend
 
 }  // namespace Portable
 }  // namespace Core

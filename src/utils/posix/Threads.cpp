@@ -1,11 +1,10 @@
 #include <orvan/utils/Threads.h>
 
-#include <orvan/diagnostics/Exception.h>
-
 #include <cstring>
 
 #include "Posix.h"
 #include "utils/ThreadNames.h"
+#include "utils/ThreadsBackend.h"
 
 namespace Orvan {
 namespace Core {
@@ -48,44 +47,42 @@ void* trampoline(void* raw) {
 
 }  // namespace
 
-ThreadHandle createThread(ThreadEntry entry, void* argument) {
+namespace backend {
+
+bool startThread(ThreadEntry entry, void* argument, ThreadHandle& handle) {
   Start* start = new Start{entry, argument};
   NativeThread native;
-  // A joinable thread: joinThread reaps it and reads its result.
+  // A joinable thread: waitForThread reaps it and reads its result.
   if (pthread_create(&native.thread, nullptr, trampoline, start) != 0) {
     delete start;
-    ORVAN_THROW(ExceptionSystem, "error while creating a new thread",
-                "Orvan::Core::Portable::createThread");
+    return false;
   }
-  ThreadHandle handle{};
   std::memcpy(handle.storage, &native, sizeof native);
-  return handle;
+  return true;
 }
 
-void joinThread(ThreadHandle handle, std::uint32_t* exitCode) {
+bool waitForThread(ThreadHandle handle, std::uint32_t* exitCode) {
   void* result = nullptr;
-  if (pthread_join(load(handle).thread, &result) != 0)
-    ORVAN_THROW(ExceptionSystem, "unable to join a thread", "Orvan::Core::Portable::joinThread");
+  if (pthread_join(load(handle).thread, &result) != 0) return false;
   if (exitCode) {
     // A cancelled thread has no exit code of its own; like a killed one it reports 0.
     *exitCode = result == PTHREAD_CANCELED
                     ? 0
                     : static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(result));
   }
+  return true;
 }
 
-void terminateThread(ThreadHandle handle) {
-  if (pthread_cancel(load(handle).thread) != 0)
-    ORVAN_THROW(ExceptionSystem, "error while terminating thread",
-                "Orvan::Core::Portable::terminateThread");
-}
+bool killThread(ThreadHandle handle) { return pthread_cancel(load(handle).thread) == 0; }
 
-void exitThread() { pthread_exit(nullptr); }
+void endThread() { pthread_exit(nullptr); }
 
-void setThreadName(ThreadHandle handle, const std::string& name) {
+void nameThread(ThreadHandle handle, const std::string& name) {
   // The name only helps debugging; a thread that has already ended keeps none.
   pthread_setname_np(load(handle).thread, shortenThreadName(name, threadNameLimit).c_str());
 }
+
+}  // namespace backend
 
 }  // namespace Portable
 }  // namespace Core

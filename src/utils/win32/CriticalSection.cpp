@@ -3,6 +3,7 @@
 #include <new>
 
 #include "Win32.h"
+#include "utils/CriticalSectionBackend.h"
 
 namespace Orvan {
 namespace Core {

@@ -48,20 +48,23 @@ std::FILE* openStream(const std::string& path, const std::string& mode) {
   return _wfopen(win32::widen(path).c_str(), win32::widen(mode).c_str());
 }
 
-namespace {
+bool lockStream(std::FILE* stream) {
+  _lock_file(stream);
+  return true;
+}
+
+void unlockStream(std::FILE* stream) { _unlock_file(stream); }
 
 #if defined(_UCRT)
 // The universal C runtime keeps its buffer to itself: every byte goes through
 // _getc_nolock.
 std::size_t takeBuffered(std::FILE*, char*, std::size_t, bool&) { return 0; }
 #else
-/// Moves bytes that `stream` has already buffered into `buffer`: up to and
-/// including the first "\n" (setting `lineEnd`), at most `room` of them, and
-/// none when the buffer is empty. msvcrt keeps the unread bytes at _ptr, _cnt
-/// of them, the pair that its _getc_nolock reads and advances one byte at a
-/// time; the buffer holds what the handle's text mode, if any, has already
-/// translated. Advancing the pair by the bytes taken leaves the stream exactly
-/// where that many _getc_nolock calls would. Needs the stream's lock.
+// msvcrt keeps the unread bytes at _ptr, _cnt of them, the pair that its
+// _getc_nolock reads and advances one byte at a time; the buffer holds what the
+// handle's text mode, if any, has already translated. Advancing the pair by the
+// bytes taken leaves the stream exactly where that many _getc_nolock calls
+// would.
 std::size_t takeBuffered(std::FILE* stream, char* buffer, std::size_t room, bool& lineEnd) {
   if (stream->_cnt <= 0) return 0;
   const char* const next = stream->_ptr;
@@ -77,41 +80,18 @@ std::size_t takeBuffered(std::FILE* stream, char* buffer, std::size_t room, bool
 }
 #endif
 
-}  // namespace
-
-std::size_t readLinePiece(std::FILE* stream, char* buffer, std::size_t capacity, bool& lineEnd) {
-  bool seenLineEnd = false;
-  std::size_t length = 0;
-  _lock_file(stream);
-  while (length < capacity && !seenLineEnd) {
-    const std::size_t taken = takeBuffered(stream, buffer + length, capacity - length, seenLineEnd);
-    if (taken != 0) {
-      length += taken;
-      continue;
-    }
-    // Nothing buffered: _getc_nolock refills the buffer (or meets the end of
-    // the stream, or an error) and answers the first byte.
-    const int c = _getc_nolock(stream);
-    if (c == EOF) break;
-    buffer[length++] = static_cast<char>(c);
-    seenLineEnd = c == '\n';
-  }
-  _unlock_file(stream);
-  lineEnd = seenLineEnd;
-  return length;
-}
+int getByteLocked(std::FILE* stream) { return _getc_nolock(stream); }
 
 FileTimeResult lastWriteDate(const std::string& path, int& year, int& month, int& day, int& error) {
-  HANDLE file = CreateFileW(win32::widen(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_READONLY, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+  const win32::Handle file(CreateFileW(win32::widen(path).c_str(), GENERIC_READ, 0, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_READONLY, nullptr));
+  if (!file.isOpen()) {
     error = static_cast<int>(GetLastError());
     return FileTimeResult::OpenFailed;
   }
   FILETIME written;
-  const BOOL read = GetFileTime(file, nullptr, nullptr, &written);
+  const BOOL read = GetFileTime(file.get(), nullptr, nullptr, &written);
   error = static_cast<int>(GetLastError());
-  CloseHandle(file);
   SYSTEMTIME date;
   if (!read || !FileTimeToSystemTime(&written, &date)) {
     if (read) error = static_cast<int>(GetLastError());
@@ -127,13 +107,10 @@ namespace {
 
 /// The volume and index that identify a file, whatever path names it.
 bool fileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& information) {
-  HANDLE file = CreateFileW(win32::widen(path).c_str(), 0,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  const BOOL done = GetFileInformationByHandle(file, &information);
-  CloseHandle(file);
-  return done != 0;
+  const win32::Handle file(CreateFileW(
+      win32::widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return file.isOpen() && GetFileInformationByHandle(file.get(), &information) != 0;
 }
 
 }  // namespace

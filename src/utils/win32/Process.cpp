@@ -1,7 +1,5 @@
 #include <orvan/utils/Process.h>
 
-#include <orvan/diagnostics/Exception.h>
-
 #include <bitset>
 #include <cstdlib>
 #include <vector>
@@ -45,40 +43,35 @@ std::string sizedText(Call call) {
 
 }  // namespace
 
-std::string getProgramPath() {
+namespace backend {
+
+std::string modulePath() {
   HMODULE module = nullptr;
   if (!GetModuleHandleExW(
           GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-          reinterpret_cast<LPCWSTR>(&getProgramPath), &module))
+          reinterpret_cast<LPCWSTR>(&modulePath), &module))
     module = GetModuleHandleW(nullptr);
-  if (!module)
-    ORVAN_THROW(ExceptionSystem, "unable get program path",
-                "Orvan::Core::Portable::getProgramPath");
-  std::string path = moduleFileName(module);
-  if (path.empty())
-    ORVAN_THROW(ExceptionSystem, "unable get program path",
-                "Orvan::Core::Portable::getProgramPath");
-  return path;
+  return module ? moduleFileName(module) : std::string();
 }
 
-std::string getCurrentDirectory() {
+std::string currentDirectory() {
   return sizedText([](DWORD size, wchar_t* buffer) { return GetCurrentDirectoryW(size, buffer); });
 }
 
-std::string getTempPath() {
+std::string tempPath() {
   return sizedText([](DWORD size, wchar_t* buffer) { return GetTempPathW(size, buffer); });
 }
 
-std::string getUserName() {
+std::string userName() {
   wchar_t buffer[257];  // the longest user name is 256 characters
   DWORD size = 257;
   if (!GetUserNameW(buffer, &size)) return std::string();
   return win32::narrow(buffer);
 }
 
-void sleep(unsigned int milliseconds) { Sleep(milliseconds); }
+void pause(unsigned int milliseconds) { Sleep(milliseconds); }
 
-bool getEnvironmentVariable(const std::string& name, std::string& value) {
+bool environmentVariable(const std::string& name, std::string& value) {
   // msvcrt's own copy of the environment, in UTF-16, which _wputenv_s changes.
   const wchar_t* text = _wgetenv(win32::widen(name).c_str());
   if (!text) return false;
@@ -86,9 +79,7 @@ bool getEnvironmentVariable(const std::string& name, std::string& value) {
   return true;
 }
 
-namespace backend {
-
-std::string defaultDataFolder() { return getCurrentDirectory(); }
+std::string defaultDataFolder() { return currentDirectory(); }
 
 unsigned int countProcessors() {
   DWORD_PTR processMask = 0;

@@ -1,10 +1,9 @@
 #include <orvan/utils/Semaphores.h>
 
-#include <orvan/diagnostics/Exception.h>
-
 #include <cstring>
 
 #include "Win32.h"
+#include "utils/SemaphoresBackend.h"
 
 namespace Orvan {
 namespace Core {
@@ -24,40 +23,37 @@ HANDLE native(const SemaphoreHandle& semaphore) {
 
 }  // namespace
 
-void initSemaphore(SemaphoreHandle& semaphore, std::int32_t initialCount) {
+namespace backend {
+
+bool createSemaphore(SemaphoreHandle& semaphore, std::int32_t initialCount, int& error) {
   HANDLE handle = CreateSemaphoreA(nullptr, initialCount, maximumSemaphoreCount, nullptr);
   if (!handle) {
-    const DWORD error = GetLastError();
-    ORVAN_THROW(ExceptionSystem, "error while initializing semaphore (errno=%d)",
-                "Orvan::Core::Portable::initSemaphore", static_cast<int>(error));
+    error = static_cast<int>(GetLastError());
+    return false;
   }
   std::memcpy(semaphore.storage, &handle, sizeof handle);
+  return true;
 }
 
-void postSemaphore(SemaphoreHandle& semaphore) {
-  if (!ReleaseSemaphore(native(semaphore), 1, nullptr))
-    ORVAN_THROW(ExceptionSystem, "semaphore post error", "Orvan::Core::Portable::postSemaphore");
+bool releaseSemaphore(SemaphoreHandle& semaphore) {
+  return ReleaseSemaphore(native(semaphore), 1, nullptr) != 0;
 }
 
-void waitSemaphore(SemaphoreHandle& semaphore) {
-  if (WaitForSingleObject(native(semaphore), INFINITE) != WAIT_OBJECT_0)
-    ORVAN_THROW(ExceptionSystem, "semaphore wait error", "Orvan::Core::Portable::waitSemaphore");
+bool acquireSemaphore(SemaphoreHandle& semaphore) {
+  return WaitForSingleObject(native(semaphore), INFINITE) == WAIT_OBJECT_0;
 }
 
-bool trywaitSemaphore(SemaphoreHandle& semaphore) {
+TryAcquire tryAcquireSemaphore(SemaphoreHandle& semaphore, int& error) {
   const DWORD result = WaitForSingleObject(native(semaphore), 0);
-  if (result == WAIT_OBJECT_0) return true;
-  if (result == WAIT_TIMEOUT) return false;
-  const DWORD error = GetLastError();
-  ORVAN_THROW(ExceptionSystem, "semaphore trywait error (errno=%d)",
-              "Orvan::Core::Portable::trywaitSemaphore", static_cast<int>(error));
+  if (result == WAIT_OBJECT_0) return TryAcquire::taken;
+  if (result == WAIT_TIMEOUT) return TryAcquire::busy;
+  error = static_cast<int>(GetLastError());
+  return TryAcquire::failed;
 }
 
-void destroySemaphore(SemaphoreHandle& semaphore) {
-  if (!CloseHandle(native(semaphore)))
-    ORVAN_THROW(ExceptionSystem, "error while destroying semaphore",
-                "Orvan::Core::Portable::destroySemaphore");
-}
+bool closeSemaphore(SemaphoreHandle& semaphore) { return CloseHandle(native(semaphore)) != 0; }
+
+}  // namespace backend
 
 }  // namespace Portable
 }  // namespace Core

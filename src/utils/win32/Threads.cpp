@@ -1,12 +1,11 @@
 #include <orvan/utils/Threads.h>
 
-#include <orvan/diagnostics/Exception.h>
-
 #include <cstring>
 #include <stdexcept>
 #include <type_traits>
 
 #include "Win32.h"
+#include "utils/ThreadsBackend.h"
 
 namespace Orvan {
 namespace Core {
@@ -80,46 +79,39 @@ SetThreadDescriptionFunction setThreadDescription() {
 
 }  // namespace
 
-ThreadHandle createThread(ThreadEntry entry, void* argument) {
+namespace backend {
+
+bool startThread(ThreadEntry entry, void* argument, ThreadHandle& handle) {
   unsigned id = 0;
-  const std::uintptr_t handle = _beginthreadex(nullptr, 0, entry, argument, 0, &id);
-  if (handle == 0)
-    ORVAN_THROW(ExceptionSystem, "error while creating a new thread",
-                "Orvan::Core::Portable::createThread");
-  const NativeThread native{reinterpret_cast<HANDLE>(handle), id};
-  ThreadHandle result{};
-  std::memcpy(result.storage, &native, sizeof native);
-  return result;
+  const std::uintptr_t started = _beginthreadex(nullptr, 0, entry, argument, 0, &id);
+  if (started == 0) return false;
+  const NativeThread native{reinterpret_cast<HANDLE>(started), id};
+  std::memcpy(handle.storage, &native, sizeof native);
+  return true;
 }
 
-void joinThread(ThreadHandle handle, std::uint32_t* exitCode) {
+bool waitForThread(ThreadHandle handle, std::uint32_t* exitCode) {
   const NativeThread native = load(handle);
   // Waiting for oneself never ends; refuse it as POSIX does.
-  if (native.id == GetCurrentThreadId())
-    ORVAN_THROW(ExceptionSystem, "unable to join a thread", "Orvan::Core::Portable::joinThread");
-  if (WaitForSingleObject(native.handle, INFINITE) != WAIT_OBJECT_0)
-    ORVAN_THROW(ExceptionSystem, "unable to join a thread", "Orvan::Core::Portable::joinThread");
+  if (native.id == GetCurrentThreadId()) return false;
+  if (WaitForSingleObject(native.handle, INFINITE) != WAIT_OBJECT_0) return false;
   if (exitCode) {
     DWORD code = 0;
     if (!GetExitCodeThread(native.handle, &code)) {
       CloseHandle(native.handle);  // the thread has ended; do not leak its handle
-      ORVAN_THROW(ExceptionSystem, "unable to join a thread", "Orvan::Core::Portable::joinThread");
+      return false;
     }
     *exitCode = code;
   }
-  if (!CloseHandle(native.handle))
-    ORVAN_THROW(ExceptionSystem, "unable to join a thread", "Orvan::Core::Portable::joinThread");
+  // The release's own failure is reported, so the handle is closed by hand.
+  return CloseHandle(native.handle) != 0;
 }
 
-void terminateThread(ThreadHandle handle) {
-  if (!TerminateThread(load(handle).handle, 0))
-    ORVAN_THROW(ExceptionSystem, "error while terminating thread",
-                "Orvan::Core::Portable::terminateThread");
-}
+bool killThread(ThreadHandle handle) { return TerminateThread(load(handle).handle, 0) != 0; }
 
-void exitThread() { _endthreadex(0); }
+void endThread() { _endthreadex(0); }
 
-void setThreadName(ThreadHandle handle, const std::string& name) {
+void nameThread(ThreadHandle handle, const std::string& name) {
   const NativeThread native = load(handle);
   announceToDebugger(native.id, name);
   if (SetThreadDescriptionFunction describe = setThreadDescription()) {
@@ -131,6 +123,8 @@ void setThreadName(ThreadHandle handle, const std::string& name) {
     }
   }
 }
+
+}  // namespace backend
 
 }  // namespace Portable
 }  // namespace Core

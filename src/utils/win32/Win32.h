@@ -1,7 +1,8 @@
 // Gateway of the Win32 backend: the one header that brings in <windows.h>, with
-// the lean set of declarations and without the min/max macros, and the text
-// conversions that every Win32 source needs. UTF-8 is the library's text; UTF-16
-// appears only at the calls into Windows.
+// the lean set of declarations and without the min/max macros, and the helpers
+// that every Win32 source needs: the text conversions, the system's message for
+// an error code and a handle that closes itself. UTF-8 is the library's text;
+// UTF-16 appears only at the calls into Windows.
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -45,6 +46,38 @@ inline std::string narrow(const wchar_t* text, int length = -1) {
   if (length < 0) result.resize(result.size() - 1);  // the converted terminator
   return result;
 }
+
+/// The system message table's text for an error code, unchanged (line break
+/// included); empty when the table has none.
+inline std::string systemMessage(DWORD error) {
+  char* buffer = nullptr;
+  const DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<char*>(&buffer),
+      0, nullptr);
+  std::string text;
+  if (length > 0 && buffer) text.assign(buffer, length);
+  if (buffer) LocalFree(buffer);
+  return text;
+}
+
+/// A kernel object handle that closes itself: every path out of a function
+/// that opened one releases it. `INVALID_HANDLE_VALUE` and null hold nothing.
+class Handle {
+ public:
+  explicit Handle(HANDLE handle = nullptr) : handle(handle) {}
+  ~Handle() {
+    if (isOpen()) CloseHandle(handle);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+
+  HANDLE get() const { return handle; }
+  bool isOpen() const { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle;
+};
 
 }  // namespace win32
 }  // namespace Portable

@@ -5,6 +5,8 @@
 namespace Orvan {
 namespace Testing {
 
+bool underWine() { return false; }
+
 void setEnvironment(const std::string& name, const std::string& value) {
   ASSERT_EQ(::setenv(name.c_str(), value.c_str(), 1), 0) << name;
 }

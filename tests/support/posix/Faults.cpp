@@ -64,6 +64,12 @@ void StdoutFault::startDraining() {
   });
 }
 
+std::size_t StdoutFault::pipeCapacity() const {
+  if (readEnd < 0) return 0;
+  const int size = ::fcntl(readEnd, F_GETPIPE_SZ);
+  return size > 0 ? static_cast<std::size_t>(size) : 0;
+}
+
 std::string StdoutFault::finish() {
   if (savedDescriptor < 0) return drained;
   std::fflush(stdout);

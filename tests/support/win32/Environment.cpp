@@ -12,6 +12,12 @@ using win32::wide;
 
 // msvcrt keeps its own copy of the environment, which SetEnvironmentVariableW
 // does not update: _wputenv_s changes the copy that getenv and _wgetenv read.
+bool underWine() {
+  // Wine's ntdll exports its version; Windows' own does not.
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 void setEnvironment(const std::string& name, const std::string& value) {
   ASSERT_EQ(_wputenv_s(wide(name).c_str(), wide(value).c_str()), 0) << name;
 }

@@ -1,5 +1,5 @@
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
+#include "support/win32/Windows.h"
+
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
@@ -13,6 +13,7 @@ namespace Testing {
 // Standard output faults are made on POSIX only: `available` stays false.
 StdoutFault::StdoutFault(Kind) {}
 void StdoutFault::startDraining() {}
+std::size_t StdoutFault::pipeCapacity() const { return 0; }
 std::string StdoutFault::finish() { return drained; }
 StdoutFault::~StdoutFault() = default;
 

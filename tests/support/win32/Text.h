@@ -2,9 +2,7 @@
 // wide system functions themselves (they must not lean on the library under test).
 #pragma once
 
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
-#include <windows.h>
+#include "support/win32/Windows.h"
 
 #include <string>
 

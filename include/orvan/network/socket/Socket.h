@@ -46,7 +46,7 @@ class ORVAN_API Socket : public IReadWriter {
   /// host without an IPv4 address. When the answer is false the socket is
   /// replaced by a fresh one, as `reset` does, so that an attempt still under
   /// way cannot complete later for a different `connect`.
-  bool connect(const std::string& host, std::uint16_t port, std::uint32_t timeout);
+  [[nodiscard]] bool connect(const std::string& host, std::uint16_t port, std::uint32_t timeout);
 
   bool isConnected() const { return connected; }
 

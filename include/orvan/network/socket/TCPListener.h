@@ -36,7 +36,7 @@ class ORVAN_API TCPListener {
 
   /// Waits at most `timeout` microseconds for a connection; returns it as a
   /// connected Socket, or null when none came in time.
-  std::unique_ptr<Socket> accept(std::uint32_t timeout);
+  [[nodiscard]] std::unique_ptr<Socket> accept(std::uint32_t timeout);
 
  private:
   Portable::SocketHandle handle;

@@ -1,21 +1,20 @@
-// Gateway of the POSIX socket backend: the one header that brings in the BSD
-// socket headers, and the helpers that its sources share.
+// Gateway of the POSIX socket backend: the platform layer's POSIX gateway (its
+// system headers and errno texts), then the BSD socket headers, and the helpers
+// that the socket sources share.
 #pragma once
 
+#include "utils/posix/Posix.h"
+
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/types.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include <orvan/network/socket/Sockets.h>
@@ -23,20 +22,10 @@
 namespace Orvan {
 namespace Core {
 namespace Portable {
+/// The descriptor that a handle holds.
+inline int nativeSocket(const SocketHandle& handle) { return static_cast<int>(handle.socket); }
+
 namespace posix {
-
-inline int descriptor(const SocketHandle& handle) { return static_cast<int>(handle.socket); }
-
-/// The system's text for an errno value (strerror_r: strerror is not safe from
-/// several threads). glibc's variant answers a pointer, the POSIX one a status.
-inline const char* pickErrorText(const char* text, const char*) { return text; }
-inline const char* pickErrorText(int status, const char* buffer) {
-  return status == 0 ? buffer : "Unknown error";
-}
-inline std::string errorText(int error) {
-  char buffer[256] = {0};
-  return pickErrorText(strerror_r(error, buffer, sizeof buffer), buffer);
-}
 
 /// Polls one descriptor for `events`, waiting at most `timeout` microseconds
 /// in all: a wait that a signal interrupts resumes with the time that is left.

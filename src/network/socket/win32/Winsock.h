@@ -1,17 +1,13 @@
-// Gateway of the Win32 socket backend: the one header that brings in Winsock
-// (winsock2.h before windows.h, which would otherwise pull in the old winsock.h)
-// and the helpers that its sources share.
+// Gateway of the Win32 socket backend: the platform layer's Win32 gateway (its
+// lean <windows.h>, text conversions and system messages), then Winsock 2. The
+// lean set of declarations keeps <windows.h> from pulling in the old winsock.h,
+// so Winsock 2 may follow it.
 #pragma once
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
+#include "utils/win32/Win32.h"
+
 #include <winsock2.h>
 #include <ws2tcpip.h>
-#include <windows.h>
 
 #include <climits>
 #include <cstdint>
@@ -22,13 +18,17 @@
 namespace Orvan {
 namespace Core {
 namespace Portable {
+
+/// The SOCKET that a handle holds.
+inline SOCKET nativeSocket(const SocketHandle& handle) {
+  return static_cast<SOCKET>(handle.socket);
+}
+
 namespace win32 {
 
 static_assert(sizeof(SOCKET) == sizeof(std::uintptr_t), "SOCKET is not pointer-sized");
 static_assert(static_cast<std::uintptr_t>(INVALID_SOCKET) == invalidSocket,
               "INVALID_SOCKET does not map to the invalid handle");
-
-inline SOCKET native(const SocketHandle& handle) { return static_cast<SOCKET>(handle.socket); }
 
 /// Winsock counts bytes in an int: a larger request asks for what fits.
 inline int clampSize(std::uint32_t size) {
@@ -41,20 +41,6 @@ inline timeval toTimeval(std::uint32_t timeout) {
   limit.tv_sec = static_cast<long>(timeout / 1000000);
   limit.tv_usec = static_cast<long>(timeout % 1000000);
   return limit;
-}
-
-/// The system message table's text for an error code, unchanged (line break
-/// included); empty when the table has none.
-inline std::string systemMessage(DWORD error) {
-  char* buffer = nullptr;
-  const DWORD length = FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<char*>(&buffer),
-      0, nullptr);
-  std::string text;
-  if (length > 0 && buffer) text.assign(buffer, length);
-  if (buffer) LocalFree(buffer);
-  return text;
 }
 
 }  // namespace win32

@@ -1,12 +1,6 @@
 #include "thread/support/ThreadProbe.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "support/win32/Windows.h"
 
 namespace Orvan {
 namespace Testing {

@@ -1,10 +1,6 @@
 #include "widexml/support/SmallStack.h"
 
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "support/win32/Windows.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,4 @@
+int a;
+// [part]
+int b;
+// [/part]
