@@ -57,6 +57,7 @@ TEST(Exception, ThrowSiteCarriesFunctionFileAndLine) {
     // clang its last.
     expectedLine = __LINE__ + 1;
     ORVAN_THROW(ExceptionSystem, "creating %s", "Orvan::Core::Portable::createDirectory", "a/b");
+    FAIL() << "ORVAN_THROW threw nothing";
   } catch (const ExceptionCore& e) {
     EXPECT_EQ(e.getMessage(), "creating a/b");
     EXPECT_EQ(e.getFunction(), "Orvan::Core::Portable::createDirectory");
@@ -84,6 +85,7 @@ TEST(Exception, AHostsThrowKeepsItsCompilersFileName) {
   ASSERT_TRUE(sourceDir.has_value());
   try {
     ORVAN_THROW(ExceptionCore, "m", "f");
+    FAIL() << "ORVAN_THROW threw nothing";
   } catch (const Exception& e) {
     EXPECT_EQ(e.getFile(), *sourceDir + "/tests/diagnostics/ExceptionTest.cpp");
   }
