@@ -232,8 +232,8 @@ bool hasContent(const std::wstring& text) {
 }
 
 /// Parses with DOCTYPE and CDATA allowed. A failure, and only a failure,
-/// leaves a reason with a position inside the text's lines; text without
-/// either construct parses as it does with the default options.
+/// leaves a reason with a position; text without either construct parses as
+/// it does with the default options.
 void checkOptions(const std::wstring& text, const std::wstring* defaultRendering) {
   rq::Parser::Options options;
   options.allowDoctype = true;
@@ -253,8 +253,10 @@ void checkOptions(const std::wstring& text, const std::wstring* defaultRendering
     return;
   }
   const bool empty = document->declarations.empty() && document->nodes.empty();
-  FUZZ_CHECK(error.reason.empty() == (!empty || !hasContent(text)));
-  FUZZ_CHECK(error.reason.empty() || (error.line >= 1 && error.column >= 1));
+  // A failure empties the document; a text of nothing but skipped DOCTYPEs
+  // may leave it empty without one.
+  if (!error.reason.empty()) FUZZ_CHECK(empty && error.line >= 1 && error.column >= 1);
+  if (empty && plain && hasContent(text)) FUZZ_CHECK(!error.reason.empty());
   if (plain) FUZZ_CHECK(defaultRendering && render(*document) == *defaultRendering);
 }
 

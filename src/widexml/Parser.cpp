@@ -110,6 +110,15 @@ class Scanner {
     return "element <" + Orvan::Core::wideToUtf8(open.back().element->name) + "> not closed";
   }
 
+  /// Why there is no element name after a "<" at the position.
+  const char* missingElementName() const {
+    if (startsWith(L"!DOCTYPE"))
+      return allowDoctype ? "DOCTYPE inside an element" : "DOCTYPE not allowed";
+    if (startsWith(L"![CDATA["))
+      return allowCdata ? "CDATA section outside an element" : "CDATA section not allowed";
+    return "expected an element name";
+  }
+
   /// At "<!DOCTYPE": skips the declaration up to its closing ">", passing over
   /// quoted literals, comments and the bracketed internal subset, in which a
   /// ">" does not end it.
@@ -245,9 +254,7 @@ class Scanner {
     auto element = std::make_unique<XMLElement>(ElementNode);
     element->name = std::wstring(readName());
     if (element->name.empty()) {
-      fail(p, startsWith(L"!DOCTYPE")   ? "DOCTYPE not allowed"
-              : startsWith(L"![CDATA[") ? "CDATA section not allowed"
-                                        : "expected an element name");
+      fail(p, missingElementName());
       return TagResult::Failed;
     }
     pendingAttributes.clear();

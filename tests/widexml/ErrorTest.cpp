@@ -66,6 +66,8 @@ TEST(WideXmlError, MalformedTextTellsWhereAndWhy) {
       {L"<!DOCTYPE a><a/>", false, false, {1, 2, "DOCTYPE not allowed"}},
       {L"<a><![CDATA[x]]></a>", false, false, {1, 5, "CDATA section not allowed"}},
       {L"<!DOCTYPE a [<!ELEMENT a ANY>", true, false, {1, 30, "DOCTYPE not closed"}},
+      {L"<a><!DOCTYPE a></a>", true, false, {1, 5, "DOCTYPE inside an element"}},
+      {L"<![CDATA[x]]>", true, false, {1, 2, "CDATA section outside an element"}},
       // Columns count characters, also beyond U+FFFF.
       {L"<a>\u00fc\U0001F600</b>", false, false, {1, 6, "element <a> not closed"}},
       // Text that ends too early throws, and the error says where it ended.

@@ -13,8 +13,8 @@
 #include <orvan/Export.h>
 #include <orvan/widexml/Document.h>
 
-#include <memory>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,8 +64,6 @@ class ORVAN_API Parser {
   /// output; the text is then unchanged. The file is opened for reading only,
   /// without keeping others from reading or writing it.
   bool load(const std::wstring& path);
-  /// `load` under the given options; with default options the same as above.
-  bool load(const std::wstring& path, const Options& options);
 
   /// Parses the text into a new document, never null. Malformed text gives an
   /// empty document; so does text that ends inside a start tag or a
@@ -74,8 +72,6 @@ class ORVAN_API Parser {
   /// std::out_of_range("invalid string position"). Documents nested
   /// arbitrarily deep are parsed without recursion.
   std::unique_ptr<Document> parse();
-  /// `parse` under the given options; with default options the same as above.
-  std::unique_ptr<Document> parse(const Options& options);
 
   /// After a `parse` that gave an empty document for malformed text, or threw
   /// std::out_of_range, where and why it failed; line 0 and no reason after a
@@ -89,6 +85,13 @@ class ORVAN_API Parser {
     text = std::move(newText);
     droppedLineFeeds.clear();
   }
+
+  /// `load` under the given options; with default options the same as the
+  /// form without them.
+  [[nodiscard]] bool load(const std::wstring& path, const Options& options);
+  /// `parse` under the given options; with default options the same as the
+  /// form without them.
+  std::unique_ptr<Document> parse(const Options& options);
 
  private:
   /// Sets `error` to the line and column of the character at `index`.
