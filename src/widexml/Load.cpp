@@ -131,6 +131,8 @@ class LineJoiner {
     const Char* const begin = p;
     const Char* const end = p + count;
     wchar_t* out = wide.data();
+    // Where the chunk's first character lands in the text, less wide.data().
+    const std::size_t base = text.size();
     if (heldCarriageReturn && *p != '\n') *out++ = L'\r';
     heldCarriageReturn = false;
     while (p != end) {
@@ -143,7 +145,7 @@ class LineJoiner {
       if (keepLineEnds)
         *out++ = L'\n';
       else
-        droppedLineFeeds.push_back(text.size() + static_cast<std::size_t>(out - wide.data()));
+        droppedLineFeeds.push_back(base + static_cast<std::size_t>(out - wide.data()));
       p = lineFeed + 1;
     }
     if (end[-1] == '\r') {

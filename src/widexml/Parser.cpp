@@ -50,7 +50,14 @@ class Scanner {
   /// Where and why parsing failed: set by every failure, before the empty
   /// document is answered or the early-end error thrown.
   const wchar_t* failedAt = nullptr;
-  std::string reason;
+
+  /// The reason of the failure, with the element's name in place of "%s".
+  std::string describeFailure() const {
+    std::string text = reason ? reason : "";
+    const std::size_t name = text.find("%s");
+    if (name != std::string::npos) text.replace(name, 2, Orvan::Core::wideToUtf8(reasonName));
+    return text;
+  }
 
   std::unique_ptr<Document> parseDocument() {
     auto document = std::make_unique<Document>();
@@ -92,23 +99,31 @@ class Scanner {
 
   /// Notes where and why parsing failed; answers false for the caller to
   /// pass on.
-  bool fail(const wchar_t* at, std::string why) {
+  bool fail(const wchar_t* at, const char* why) {
     failedAt = at;
-    reason = std::move(why);
+    reason = why;
     return false;
+  }
+  /// The same for a reason that names an element ("%s" in `why`).
+  bool fail(const wchar_t* at, const char* why, const std::wstring& name) {
+    reasonName = name;
+    return fail(at, why);
   }
 
   /// Text that ends where more is required (inside an element's content, a
   /// text, a comment or a quoted value).
-  [[noreturn]] void endedEarly(std::string why) {
-    fail(end, std::move(why));
+  [[noreturn]] void endedEarly(const char* why) {
+    fail(end, why);
     throw std::out_of_range("invalid string position");
   }
 
-  /// The reason for the innermost open element ending too early.
-  std::string notClosed() const {
-    return "element <" + Orvan::Core::wideToUtf8(open.back().element->name) + "> not closed";
+  /// The innermost open element is not closed where the text ends.
+  [[noreturn]] void endedInsideElement() {
+    fail(end, notClosed, open.back().element->name);
+    throw std::out_of_range("invalid string position");
   }
+
+  static constexpr const char* notClosed = "element <%s> not closed";
 
   /// Why there is no element name after a "<" at the position.
   const char* missingElementName() const {
@@ -273,7 +288,7 @@ class Scanner {
         return TagResult::Complete;
       }
       if (p == end) {
-        fail(p, "start tag <" + Orvan::Core::wideToUtf8(element->name) + "> not closed");
+        fail(p, "start tag <%s> not closed", element->name);
         return TagResult::Failed;
       }
       if (!parseAttribute(pendingAttributes.empty() ? "expected '>' after element name"
@@ -287,8 +302,8 @@ class Scanner {
     const std::wstring& name = element.name;
     const std::size_t available = static_cast<std::size_t>(end - p);
     const std::size_t compared = std::min(available, name.size());
-    if (!std::equal(p, p + compared, name.data())) return fail(p - 2, notClosed());
-    if (available < name.size() + 1) endedEarly(notClosed());
+    if (!std::equal(p, p + compared, name.data())) return fail(p - 2, notClosed, name);
+    if (available < name.size() + 1) endedInsideElement();
     if (p[name.size()] != L'>') return fail(p + name.size(), "expected '>' after end tag name");
     p += name.size() + 1;
     return true;
@@ -314,7 +329,7 @@ class Scanner {
     const wchar_t* const start = p;
     for (;;) {
       skipPlainText();
-      if (p == end) endedEarly(notClosed());
+      if (p == end) endedInsideElement();
       if (*p == L'<') return std::make_unique<XMLText>(std::wstring(start, p));
       if (*p != L' ' || isIn(p[1], detail::Space)) break;
       ++p;
@@ -326,7 +341,7 @@ class Scanner {
       const wchar_t* const run = p;
       skipPlainText();
       textBuffer.append(run, p);
-      if (p == end) endedEarly(notClosed());
+      if (p == end) endedInsideElement();
       if (*p == L'<') break;
     }
     return std::make_unique<XMLText>(std::wstring(textBuffer));
@@ -357,13 +372,9 @@ class Scanner {
     open.push_back({root.get(), 0});
     while (!open.empty()) {
       skipSpace();
-      if (p == end) endedEarly(notClosed());
+      if (p == end) endedInsideElement();
       if (*p != L'<') {
         pendingChildren.push_back(parseText());
-        continue;
-      }
-      if (allowCdata && startsWith(L"<![CDATA[")) {
-        pendingChildren.push_back(parseCdata());
         continue;
       }
       if (p[1] == L'/') {
@@ -371,6 +382,10 @@ class Scanner {
         if (!parseEndTag(*open.back().element)) return nullptr;
         takeChildren(open.back());
         open.pop_back();
+        continue;
+      }
+      if (p[1] == L'!' && allowCdata && startsWith(L"<![CDATA[")) {
+        pendingChildren.push_back(parseCdata());
         continue;
       }
       std::unique_ptr<XMLElement> child;
@@ -387,6 +402,8 @@ class Scanner {
   const wchar_t* const end;
   const bool allowDoctype;
   const bool allowCdata;
+  const char* reason = nullptr;
+  std::wstring reasonName;
   std::vector<OpenElement> open;
   // Children and attributes are gathered here first and handed to their
   // element in one piece, so that each element's lists are allocated once at
@@ -410,11 +427,11 @@ std::unique_ptr<Document> Parser::parse(const Options& options) {
   try {
     document = scanner.parseDocument();
   } catch (const std::out_of_range&) {
-    locate(static_cast<std::size_t>(scanner.failedAt - text.c_str()), std::move(scanner.reason));
+    locate(static_cast<std::size_t>(scanner.failedAt - text.c_str()), scanner.describeFailure());
     throw;
   }
   if (scanner.failedAt)
-    locate(static_cast<std::size_t>(scanner.failedAt - text.c_str()), std::move(scanner.reason));
+    locate(static_cast<std::size_t>(scanner.failedAt - text.c_str()), scanner.describeFailure());
   return document;
 }
 

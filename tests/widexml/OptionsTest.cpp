@@ -111,6 +111,19 @@ TEST_F(WideXmlOptions, InvalidUtf8AnswersFalseAndReportsTheOffsetOfTheFirstBadSe
   }
 }
 
+TEST_F(WideXmlOptions, Utf8LoadOfAMissingFileOrAFolderAnswersFalseAsWithoutIt) {
+  Options utf8;
+  utf8.utf8 = true;
+  for (const std::string& unreadable : {path("missing.xml"), folder()}) {
+    rq::Parser parser;
+    parser.setText(L"kept");
+    StdoutCapture capture;
+    EXPECT_FALSE(parser.load(utf8ToWide(unreadable), utf8));
+    EXPECT_EQ(capture.finish(), "Unable to open and read file: " + unreadable + "\n");
+    EXPECT_EQ(parser.getText(), L"kept");
+  }
+}
+
 TEST_F(WideXmlOptions, KeepLineEndsKeepsEachLineFeedAndDropsTheCarriageReturnBeforeIt) {
   Options keep;
   keep.keepLineEnds = true;
