@@ -34,7 +34,6 @@ set(ORVAN_INTERNAL_SOURCES
   src/utils/RegistryFile.cpp
   src/utils/SessionLetters.cpp
   src/utils/ThreadNames.cpp
-  src/widexml/WideToUtf8.cpp
 )
 if(WIN32)
   list(APPEND ORVAN_INTERNAL_SOURCES src/utils/win32/Registry.cpp)

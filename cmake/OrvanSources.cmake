@@ -71,7 +71,6 @@ set(ORVAN_WIDEXML_SOURCES
   src/widexml/Document.cpp
   src/widexml/Load.cpp
   src/widexml/Parser.cpp
-  src/widexml/WideToUtf8.cpp
   src/widexml/XMLElement.cpp
   src/widexml/XMLNode.cpp
 )

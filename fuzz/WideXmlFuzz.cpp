@@ -5,6 +5,8 @@
 // equal (the first may still gain a blank where a text met a comment). A
 // small recursive parser written from the documented grammar must agree with
 // the library on every input: the same rendering, or the same early-end error.
+// With DOCTYPE and CDATA allowed, a text that holds neither parses the same,
+// and the error tells of a failure exactly when there is one.
 #include <orvan/widexml/Document.h>
 #include <orvan/widexml/Parser.h>
 
@@ -224,6 +226,40 @@ class Reference {
 
 }  // namespace
 
+/// Whether the text holds a character that is not white space.
+bool hasContent(const std::wstring& text) {
+  return text.find_first_not_of(L" \t\r\n") != std::wstring::npos;
+}
+
+/// Parses with DOCTYPE and CDATA allowed. A failure, and only a failure,
+/// leaves a reason with a position; text without either construct parses as
+/// it does with the default options.
+void checkOptions(const std::wstring& text, const std::wstring* defaultRendering) {
+  rq::Parser::Options options;
+  options.allowDoctype = true;
+  options.allowCdata = true;
+  rq::Parser parser;
+  parser.setText(text);
+  const rq::Parser::Error& error = parser.getError();
+  const bool plain = text.find(L"<!DOCTYPE") == std::wstring::npos &&
+                     text.find(L"<![CDATA[") == std::wstring::npos;
+  std::unique_ptr<rq::Document> document;
+  try {
+    document = parser.parse(options);
+  } catch (const std::out_of_range& thrown) {
+    FUZZ_CHECK(std::string(thrown.what()) == "invalid string position");
+    FUZZ_CHECK(!error.reason.empty() && error.line >= 1 && error.column >= 1);
+    FUZZ_CHECK(!plain || !defaultRendering);
+    return;
+  }
+  const bool empty = document->declarations.empty() && document->nodes.empty();
+  // A failure empties the document; a text of nothing but skipped DOCTYPEs
+  // may leave it empty without one.
+  if (!error.reason.empty()) FUZZ_CHECK(empty && error.line >= 1 && error.column >= 1);
+  if (empty && plain && hasContent(text)) FUZZ_CHECK(!error.reason.empty());
+  if (plain) FUZZ_CHECK(defaultRendering && render(*document) == *defaultRendering);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::wstring text = widen(data, size);
   bool referenceEndedEarly = false;
@@ -241,12 +277,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The text ended inside content, a comment or a quoted value.
     FUZZ_CHECK(std::string(error.what()) == "invalid string position");
     FUZZ_CHECK(referenceEndedEarly);
+    checkOptions(text, nullptr);
     return 0;
   }
   FUZZ_CHECK(!referenceEndedEarly);
   FUZZ_CHECK(document != nullptr);
   const std::wstring first = render(*document);
   FUZZ_CHECK(first == expected);
+  checkOptions(text, &first);
 
   // What the library rendered is well-formed: it must parse, without the
   // early-end error, into as many nodes as before.

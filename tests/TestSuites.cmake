@@ -36,6 +36,7 @@ orvan_add_test_suite(orvan_text_tests
   text/ConversionTest.cpp
   text/StringUtilsTest.cpp
   text/Utf8Test.cpp
+  text/WideToUtf8Test.cpp
   text/XmlEscapeTest.cpp
 )
 
@@ -121,9 +122,19 @@ orvan_add_test_suite(orvan_widexml_tests
   widexml/ParserTest.cpp
   widexml/RenderTest.cpp
   widexml/DepthTest.cpp
-  widexml/WideToUtf8Test.cpp
+  widexml/OptionsTest.cpp
+  widexml/ErrorTest.cpp
   $<IF:$<BOOL:${WIN32}>,widexml/support/win32/SmallStack.cpp,widexml/support/posix/SmallStack.cpp>
 )
+
+target_compile_definitions(orvan_widexml_tests PRIVATE
+  ORVAN_WIDEXML_CORPUS="${CMAKE_CURRENT_SOURCE_DIR}/widexml/corpus")
+# The corpus that the wide XML parser reads with every option on must be
+# well-formed XML in the judgement of xmllint.
+if(NOT CMAKE_CROSSCOMPILING)
+  file(GLOB orvan_widexml_corpus CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/widexml/corpus/*.xml)
+  add_test(NAME widexml_corpus_is_well_formed COMMAND xmllint --noout --nonet ${orvan_widexml_corpus})
+endif()
 
 orvan_add_test_suite(orvan_template_tree_tests
   template/TreeElementTest.cpp

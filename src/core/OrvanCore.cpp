@@ -4,6 +4,7 @@
 #include <orvan/diagnostics/Exception.h>
 #include <orvan/diagnostics/Log.h>
 #include <orvan/network/socket/Sockets.h>
+#include <orvan/text/Conversion.h>
 #include <orvan/text/StringUtils.h>
 #include <orvan/thread/Parallel.h>
 #include <orvan/utils/Filesystem.h>
@@ -80,6 +81,16 @@ void OrvanCore::onPropertyChanged(const std::string& name) {
     else
       sessionLogLevelMask &= ~debugBit;
   }
+}
+
+void OrvanCore::setThreadCount(int count) {
+  ThreadCount_Tool_::getInstance()->fromString(&threadCount, intToString(count));
+  onPropertyChanged(ThreadCount_Name_);
+}
+
+void OrvanCore::setEnableDebugLog(bool enable) {
+  EnableDebugLog_Tool_::getInstance()->fromString(&enableDebugLog, boolToString(enable));
+  onPropertyChanged(EnableDebugLog_Name_);
 }
 
 void OrvanCore::registerModule(Module* module) {

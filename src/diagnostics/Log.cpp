@@ -189,6 +189,21 @@ ORVAN_LOG_FRONT_END(exception, EXC)
 
 #undef ORVAN_LOG_FRONT_END
 
+bool isEnabled(int level) {
+  if (level < 0 || level > 31) return false;
+  try {
+    const OrvanCore* core = Singleton<OrvanCore>::getInstance();
+    const std::uint32_t bit = 1u << level;
+    if ((core->consoleLevelMask.load(std::memory_order_relaxed) & bit) != 0) return true;
+    if ((core->sessionLogLevelMask.load(std::memory_order_relaxed) & bit) == 0) return false;
+    const RegularFile* file = core->sessionLog.load();
+    return file && file->isOpen();
+  } catch (...) {
+    ORVAN_RETHROW_FORCED_UNWIND();
+    return false;  // building the core failed: no line would be written either
+  }
+}
+
 std::size_t getThreadBufferCapacity() { return threadBuffer.capacity; }
 
 }  // namespace Log

@@ -1,14 +1,38 @@
 #include <orvan/text/Utf8.h>
 
+#include "text/Utf8Decode.h"
+
 #include <cstddef>
 #include <stdexcept>
+#include <type_traits>
 
 namespace Orvan {
 namespace Core {
 
 namespace {
 
-[[noreturn]] void badConversion() { throw std::range_error("bad conversion"); }
+constexpr char32_t replacement = 0xFFFD;
+
+bool isHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool isLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
 
 bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
@@ -27,18 +51,19 @@ void appendCodePoint(std::wstring& out, char32_t codePoint) {
 
 }  // namespace
 
-std::wstring utf8ToWide(const std::string& text) {
-  std::wstring result;
+std::size_t decodeUtf8(const char* data, std::size_t size, std::wstring& out) {
   // Never more wide characters than bytes, surrogate pairs included (they come
   // from four-byte sequences).
-  result.reserve(text.size());
+  out.reserve(out.size() + size);
 
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
-  const unsigned char* const end = p + text.size();
+  const unsigned char* const begin = reinterpret_cast<const unsigned char*>(data);
+  const unsigned char* p = begin;
+  const unsigned char* const end = p + size;
   while (p != end) {
+    const unsigned char* const start = p;
     const unsigned char lead = *p++;
     if (lead < 0x80) {
-      result.push_back(static_cast<wchar_t>(lead));
+      out.push_back(static_cast<wchar_t>(lead));
       continue;
     }
 
@@ -64,19 +89,46 @@ std::wstring utf8ToWide(const std::string& text) {
       if (lead == 0xF0) secondLow = 0x90;
       if (lead == 0xF4) secondHigh = 0x8F;
     } else {
-      badConversion();  // a continuation byte, C0, C1 or F5-FF
+      return static_cast<std::size_t>(start - begin);  // a continuation byte, C0, C1 or F5-FF
     }
 
-    if (static_cast<std::size_t>(end - p) < continuationCount) badConversion();
-    if (*p < secondLow || *p > secondHigh) badConversion();
+    if (static_cast<std::size_t>(end - p) < continuationCount || *p < secondLow || *p > secondHigh)
+      return static_cast<std::size_t>(start - begin);
     for (std::size_t i = 0; i < continuationCount; ++i) {
-      if (!isContinuation(p[i])) badConversion();
+      if (!isContinuation(p[i])) return static_cast<std::size_t>(start - begin);
       codePoint = (codePoint << 6) | (p[i] & 0x3F);
     }
     p += continuationCount;
-    appendCodePoint(result, codePoint);
+    appendCodePoint(out, codePoint);
   }
+  return utf8Valid;
+}
+
+std::wstring utf8ToWide(const std::string& text) {
+  std::wstring result;
+  if (decodeUtf8(text.data(), text.size(), result) != utf8Valid)
+    throw std::range_error("bad conversion");
   return result;
+}
+
+std::string wideToUtf8(const std::wstring& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    // Through the unsigned type of the same width: wchar_t is signed on Linux.
+    char32_t c = static_cast<char32_t>(static_cast<std::make_unsigned_t<wchar_t>>(text[i]));
+    if (isHighSurrogate(c) && sizeof(wchar_t) == 2 && i + 1 < text.size()) {
+      const char32_t next =
+          static_cast<char32_t>(static_cast<std::make_unsigned_t<wchar_t>>(text[i + 1]));
+      if (isLowSurrogate(next)) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00);
+        ++i;
+      }
+    }
+    if (isHighSurrogate(c) || isLowSurrogate(c) || c > 0x10FFFF) c = replacement;
+    appendUtf8(out, c);
+  }
+  return out;
 }
 
 }  // namespace Core

@@ -1,16 +1,19 @@
 #include <orvan/widexml/Parser.h>
 
+#include <orvan/text/Utf8.h>
 #include <orvan/utils/Filesystem.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "widexml/WideToUtf8.h"
+#include "text/Utf8Decode.h"
 
 namespace rq {
 
@@ -25,15 +28,22 @@ struct FileCloser {
 /// The message goes out as narrow UTF-8 through the C stream, like every
 /// other line of the library's console: one wide write would make standard
 /// output wide-oriented, and every later narrow write on it would be lost.
-void reportUnreadable(const std::string& path) {
-  const std::string message = "Unable to open and read file: " + path + "\n";
+void report(const std::string& message) {
   std::fwrite(message.data(), 1, message.size(), stdout);
   std::fflush(stdout);
 }
 
-/// Widens each byte to the character of the same value.
+void reportUnreadable(const std::string& path) {
+  report("Unable to open and read file: " + path + "\n");
+}
+
+/// Widens each byte to the character of the same value; copies characters
+/// that are wide already.
 void widen(const unsigned char* from, const unsigned char* to, wchar_t* out) {
   for (; from != to; ++from, ++out) *out = static_cast<wchar_t>(*from);
+}
+void widen(const wchar_t* from, const wchar_t* to, wchar_t* out) {
+  std::wmemcpy(out, from, static_cast<std::size_t>(to - from));
 }
 
 /// The bytes from the stream's position to its end as far as the stream can
@@ -50,13 +60,41 @@ bool remainingSize(std::FILE* file, std::size_t& size) {
   return true;
 }
 
-/// Reads the file in chunks and appends its bytes to the text, each widened to
-/// the character of the same value, without line feeds and without the
-/// carriage return directly before one.
+/// The bytes of the file from its position to its end; false on a read error.
+bool readBytes(std::FILE* file, std::string& bytes) {
+  std::size_t rest = 0;
+  if (!remainingSize(file, rest)) return false;
+  if (rest < bytes.max_size()) bytes.reserve(rest);
+  std::vector<char> chunk(chunkSize);
+  for (;;) {
+    const std::size_t count = std::fread(chunk.data(), 1, chunkSize, file);
+    if (count == 0) break;
+    bytes.append(chunk.data(), count);
+  }
+  return !std::ferror(file);
+}
+
+/// The position of the first line feed in [from, to), or null.
+const unsigned char* findLineFeed(const unsigned char* from, const unsigned char* to) {
+  return static_cast<const unsigned char*>(
+      std::memchr(from, '\n', static_cast<std::size_t>(to - from)));
+}
+const wchar_t* findLineFeed(const wchar_t* from, const wchar_t* to) {
+  return std::wmemchr(from, L'\n', static_cast<std::size_t>(to - from));
+}
+
+/// Appends characters to the text in chunks, without the carriage return
+/// directly before a line feed, and without the line feed itself unless line
+/// ends are kept; notes where each dropped line feed was.
 class LineJoiner {
  public:
-  /// False on a read error.
+  LineJoiner(bool keepLineEnds, std::vector<std::size_t>& droppedLineFeeds)
+      : keepLineEnds(keepLineEnds), droppedLineFeeds(droppedLineFeeds) {}
+
+  /// Reads the file's bytes and appends each widened to the character of the
+  /// same value. False on a read error.
   bool readAll(std::FILE* file, std::wstring& text) {
+    std::vector<unsigned char> bytes(chunkSize);
     for (bool first = true;; first = false) {
       const std::size_t count = std::fread(bytes.data(), 1, chunkSize, file);
       if (count == 0) break;
@@ -68,33 +106,46 @@ class LineJoiner {
         if (!remainingSize(file, rest)) return false;
         if (rest <= text.max_size() - count) text.reserve(count + rest);
       }
-      appendChunk(count, text);
+      appendChunk(bytes.data(), count, text);
     }
     if (std::ferror(file)) return false;
-    if (heldCarriageReturn) text.push_back(L'\r');
+    finish(text);
     return true;
   }
 
+  /// Appends decoded characters.
+  void appendAll(const std::wstring& decoded, std::wstring& text) {
+    text.reserve(decoded.size());
+    for (std::size_t at = 0; at < decoded.size(); at += chunkSize)
+      appendChunk(decoded.data() + at, std::min(chunkSize, decoded.size() - at), text);
+    finish(text);
+  }
+
  private:
-  /// Appends the first `count` bytes of `bytes`, span by span between line
-  /// feeds: a carriage return is written like any byte and taken back when a
-  /// line feed follows it at once. One that ends the chunk is held back until
-  /// the next chunk shows what follows it.
-  void appendChunk(std::size_t count, std::wstring& text) {
-    const unsigned char* p = bytes.data();
-    const unsigned char* const begin = p;
-    const unsigned char* const end = p + count;
+  /// Appends `count` characters, span by span between line feeds: a carriage
+  /// return is written like any character and taken back when a line feed
+  /// follows it at once. One that ends the chunk is held back until the next
+  /// chunk shows what follows it.
+  template <class Char>
+  void appendChunk(const Char* p, std::size_t count, std::wstring& text) {
+    const Char* const begin = p;
+    const Char* const end = p + count;
     wchar_t* out = wide.data();
+    // Where the chunk's first character lands in the text, less wide.data().
+    const std::size_t base = text.size();
     if (heldCarriageReturn && *p != '\n') *out++ = L'\r';
     heldCarriageReturn = false;
     while (p != end) {
-      const auto* lineFeed = static_cast<const unsigned char*>(
-          std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-      const unsigned char* const stop = lineFeed ? lineFeed : end;
+      const Char* const lineFeed = findLineFeed(p, end);
+      const Char* const stop = lineFeed ? lineFeed : end;
       widen(p, stop, out);
       out += stop - p;
       if (!lineFeed) break;
       if (lineFeed != begin && lineFeed[-1] == '\r') --out;
+      if (keepLineEnds)
+        *out++ = L'\n';
+      else
+        droppedLineFeeds.push_back(base + static_cast<std::size_t>(out - wide.data()));
       p = lineFeed + 1;
     }
     if (end[-1] == '\r') {
@@ -104,23 +155,52 @@ class LineJoiner {
     text.append(wide.data(), static_cast<std::size_t>(out - wide.data()));
   }
 
-  std::vector<unsigned char> bytes = std::vector<unsigned char>(chunkSize);
-  /// One character per byte at most, and one held carriage return.
+  void finish(std::wstring& text) {
+    if (heldCarriageReturn) text.push_back(L'\r');
+    heldCarriageReturn = false;
+  }
+
+  const bool keepLineEnds;
+  std::vector<std::size_t>& droppedLineFeeds;
+  /// One character per input character at most, and one held carriage return.
   std::vector<wchar_t> wide = std::vector<wchar_t>(chunkSize + 1);
   bool heldCarriageReturn = false;
 };
 
 }  // namespace
 
-bool Parser::load(const std::wstring& path) {
-  const std::string utf8Path = detail::wideToUtf8(path);
+bool Parser::load(const std::wstring& path) { return load(path, Options()); }
+
+bool Parser::load(const std::wstring& path, const Options& options) {
+  const std::string utf8Path = Orvan::Core::wideToUtf8(path);
   std::unique_ptr<std::FILE, FileCloser> file(Orvan::Core::Portable::fileOpen(utf8Path, "rb"));
   std::wstring loaded;
-  if (!file || !LineJoiner().readAll(file.get(), loaded)) {
-    reportUnreadable(utf8Path);
-    return false;
+  std::vector<std::size_t> dropped;
+  LineJoiner joiner(options.keepLineEnds, dropped);
+  if (!options.utf8) {
+    if (!file || !joiner.readAll(file.get(), loaded)) {
+      reportUnreadable(utf8Path);
+      return false;
+    }
+  } else {
+    std::string bytes;
+    if (!file || !readBytes(file.get(), bytes)) {
+      reportUnreadable(utf8Path);
+      return false;
+    }
+    const std::size_t bomSize = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    std::wstring decoded;
+    const std::size_t bad =
+        Orvan::Core::decodeUtf8(bytes.data() + bomSize, bytes.size() - bomSize, decoded);
+    if (bad != Orvan::Core::utf8Valid) {
+      report("Invalid UTF-8 in file: " + utf8Path + " at byte offset " +
+             std::to_string(bomSize + bad) + "\n");
+      return false;
+    }
+    joiner.appendAll(decoded, loaded);
   }
   text = std::move(loaded);
+  droppedLineFeeds = std::move(dropped);
   return true;
 }
 

@@ -1,4 +1,5 @@
 #include <orvan/widexml/Parser.h>
+#include <orvan/text/Utf8.h>
 #include <orvan/widexml/XMLText.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -18,10 +20,6 @@ namespace rq {
 namespace {
 
 using detail::isIn;
-
-/// Text that ends where more is required (inside an element's content, a
-/// text, a comment or a quoted value).
-[[noreturn]] void endedEarly() { throw std::out_of_range("invalid string position"); }
 
 /// What parsing a tag that starts with "<" gave.
 enum class TagResult {
@@ -43,7 +41,23 @@ enum class TagResult {
 /// terminator by its position where that matters.
 class Scanner {
  public:
-  explicit Scanner(const std::wstring& text) : p(text.c_str()), end(text.c_str() + text.size()) {}
+  Scanner(const std::wstring& text, const Parser::Options& options)
+      : p(text.c_str()),
+        end(text.c_str() + text.size()),
+        allowDoctype(options.allowDoctype),
+        allowCdata(options.allowCdata) {}
+
+  /// Where and why parsing failed: set by every failure, before the empty
+  /// document is answered or the early-end error thrown.
+  const wchar_t* failedAt = nullptr;
+
+  /// The reason of the failure, with the element's name in place of "%s".
+  std::string describeFailure() const {
+    std::string text = reason ? reason : "";
+    const std::size_t name = text.find("%s");
+    if (name != std::string::npos) text.replace(name, 2, Orvan::Core::wideToUtf8(reasonName));
+    return text;
+  }
 
   std::unique_ptr<Document> parseDocument() {
     auto document = std::make_unique<Document>();
@@ -56,6 +70,10 @@ class Scanner {
         if (!declaration) return std::make_unique<Document>();
         document->declarations.push_back(std::move(declaration));
       }
+      if (allowDoctype && startsWith(L"<!DOCTYPE")) {
+        if (!skipDoctype()) return std::make_unique<Document>();
+        continue;
+      }
       // A declaration that follows another at once goes round the loop again
       // rather than being taken for an element.
       if (*p == L'<' && !startsWith(L"<?")) {
@@ -64,7 +82,10 @@ class Scanner {
         document->nodes.push_back(std::move(element));
       }
       if (p == end) return document;
-      if (p == before) return std::make_unique<Document>();  // stray text
+      if (p == before) {
+        fail(p, "text outside the root element");
+        return std::make_unique<Document>();
+      }
     }
   }
 
@@ -75,6 +96,72 @@ class Scanner {
     /// Where its children begin in `pendingChildren`.
     std::size_t firstChild;
   };
+
+  /// Notes where and why parsing failed; answers false for the caller to
+  /// pass on.
+  bool fail(const wchar_t* at, const char* why) {
+    failedAt = at;
+    reason = why;
+    return false;
+  }
+  /// The same for a reason that names an element ("%s" in `why`).
+  bool fail(const wchar_t* at, const char* why, const std::wstring& name) {
+    reasonName = name;
+    return fail(at, why);
+  }
+
+  /// Text that ends where more is required (inside an element's content, a
+  /// text, a comment or a quoted value).
+  [[noreturn]] void endedEarly(const char* why) {
+    fail(end, why);
+    throw std::out_of_range("invalid string position");
+  }
+
+  /// The innermost open element is not closed where the text ends.
+  [[noreturn]] void endedInsideElement() {
+    fail(end, notClosed, open.back().element->name);
+    throw std::out_of_range("invalid string position");
+  }
+
+  static constexpr const char* notClosed = "element <%s> not closed";
+
+  /// Why there is no element name after a "<" at the position.
+  const char* missingElementName() const {
+    if (startsWith(L"!DOCTYPE"))
+      return allowDoctype ? "DOCTYPE inside an element" : "DOCTYPE not allowed";
+    if (startsWith(L"![CDATA["))
+      return allowCdata ? "CDATA section outside an element" : "CDATA section not allowed";
+    return "expected an element name";
+  }
+
+  /// At "<!DOCTYPE": skips the declaration up to its closing ">", passing over
+  /// quoted literals, comments and the bracketed internal subset, in which a
+  /// ">" does not end it.
+  bool skipDoctype() {
+    const wchar_t* const start = p;
+    bool inSubset = false;
+    for (p += 9; p != end; ++p) {
+      if (*p == L'"' || *p == L'\'') {
+        const wchar_t* const close = std::wmemchr(p + 1, *p, static_cast<std::size_t>(end - p - 1));
+        if (!close) break;
+        p = close;
+      } else if (inSubset && startsWith(L"<!--")) {
+        const std::size_t close =
+            std::wstring_view(p + 4, static_cast<std::size_t>(end - p - 4)).find(L"-->");
+        if (close == std::wstring_view::npos) break;
+        p += 4 + close + 2;
+      } else if (*p == L'[') {
+        inSubset = true;
+      } else if (*p == L']') {
+        inSubset = false;
+      } else if (*p == L'>' && !inSubset) {
+        ++p;
+        return true;
+      }
+    }
+    p = start;
+    return fail(end, "DOCTYPE not closed");
+  }
 
   /// Advances past the characters of the class. The position is kept in a
   /// local for the loop: as a member it would be read and written back at
@@ -105,17 +192,18 @@ class Scanner {
 
   /// name, optional blanks, "=", optional blanks, and a double-quoted value,
   /// appended to `pendingAttributes`.
-  bool parseAttribute() {
+  /// `noName` is the reason given when no name is found.
+  bool parseAttribute(const char* noName) {
     const std::wstring_view name = readName();
-    if (name.empty()) return false;
+    if (name.empty()) return fail(p, noName);
     skipSpace();
-    if (*p != L'=') return false;
+    if (*p != L'=') return fail(p, "expected '=' after attribute name");
     ++p;
     skipSpace();
-    if (*p != L'"') return false;
+    if (*p != L'"') return fail(p, "expected '\"' to open attribute value");
     ++p;
     const wchar_t* const close = std::wmemchr(p, L'"', static_cast<std::size_t>(end - p));
-    if (!close) endedEarly();
+    if (!close) endedEarly("attribute value not closed");
     pendingAttributes.push_back(
         std::make_unique<Attribute>(std::wstring(name), std::wstring(p, close)));
     p = close + 1;
@@ -144,7 +232,10 @@ class Scanner {
     skipSpace();
     auto declaration = std::make_unique<XMLElement>(DeclarationNode);
     declaration->name = std::wstring(readName());
-    if (declaration->name.empty()) return nullptr;
+    if (declaration->name.empty()) {
+      fail(p, "expected a declaration name");
+      return nullptr;
+    }
     pendingAttributes.clear();
     for (;;) {
       skipSpace();
@@ -153,7 +244,11 @@ class Scanner {
         takeAttributes(*declaration);
         return declaration;
       }
-      if (!parseAttribute()) return nullptr;
+      if (p == end) {
+        fail(p, "declaration not closed");
+        return nullptr;
+      }
+      if (!parseAttribute("expected '?>' after declaration")) return nullptr;
     }
   }
 
@@ -164,7 +259,7 @@ class Scanner {
       p += 3;
       const std::size_t close =
           std::wstring_view(p, static_cast<std::size_t>(end - p)).find(L"-->");
-      if (close == std::wstring_view::npos) endedEarly();
+      if (close == std::wstring_view::npos) endedEarly("comment not closed");
       p += close + 3;
       skipSpace();
       result = std::make_unique<XMLElement>(CommentNode);
@@ -173,7 +268,10 @@ class Scanner {
     skipSpace();
     auto element = std::make_unique<XMLElement>(ElementNode);
     element->name = std::wstring(readName());
-    if (element->name.empty()) return TagResult::Failed;
+    if (element->name.empty()) {
+      fail(p, missingElementName());
+      return TagResult::Failed;
+    }
     pendingAttributes.clear();
     for (;;) {
       skipSpace();
@@ -189,7 +287,13 @@ class Scanner {
         result = std::move(element);
         return TagResult::Complete;
       }
-      if (!parseAttribute()) return TagResult::Failed;
+      if (p == end) {
+        fail(p, "start tag <%s> not closed", element->name);
+        return TagResult::Failed;
+      }
+      if (!parseAttribute(pendingAttributes.empty() ? "expected '>' after element name"
+                                                    : "expected '>' after attribute value"))
+        return TagResult::Failed;
     }
   }
 
@@ -198,9 +302,9 @@ class Scanner {
     const std::wstring& name = element.name;
     const std::size_t available = static_cast<std::size_t>(end - p);
     const std::size_t compared = std::min(available, name.size());
-    if (!std::equal(p, p + compared, name.data())) return false;
-    if (available < name.size() + 1) endedEarly();
-    if (p[name.size()] != L'>') return false;
+    if (!std::equal(p, p + compared, name.data())) return fail(p - 2, notClosed, name);
+    if (available < name.size() + 1) endedInsideElement();
+    if (p[name.size()] != L'>') return fail(p + name.size(), "expected '>' after end tag name");
     p += name.size() + 1;
     return true;
   }
@@ -225,7 +329,7 @@ class Scanner {
     const wchar_t* const start = p;
     for (;;) {
       skipPlainText();
-      if (p == end) endedEarly();
+      if (p == end) endedInsideElement();
       if (*p == L'<') return std::make_unique<XMLText>(std::wstring(start, p));
       if (*p != L' ' || isIn(p[1], detail::Space)) break;
       ++p;
@@ -237,10 +341,20 @@ class Scanner {
       const wchar_t* const run = p;
       skipPlainText();
       textBuffer.append(run, p);
-      if (p == end) endedEarly();
+      if (p == end) endedInsideElement();
       if (*p == L'<') break;
     }
     return std::make_unique<XMLText>(std::wstring(textBuffer));
+  }
+
+  /// At "<![CDATA[": the section's content as a text node, unchanged.
+  std::unique_ptr<XMLText> parseCdata() {
+    const wchar_t* const content = p + 9;
+    const std::size_t close =
+        std::wstring_view(content, static_cast<std::size_t>(end - content)).find(L"]]>");
+    if (close == std::wstring_view::npos) endedEarly("CDATA section not closed");
+    p = content + close + 3;
+    return std::make_unique<XMLText>(std::wstring(content, close));
   }
 
   /// At "<": an element with its whole content, or a comment; null on failure.
@@ -258,7 +372,7 @@ class Scanner {
     open.push_back({root.get(), 0});
     while (!open.empty()) {
       skipSpace();
-      if (p == end) endedEarly();
+      if (p == end) endedInsideElement();
       if (*p != L'<') {
         pendingChildren.push_back(parseText());
         continue;
@@ -268,6 +382,10 @@ class Scanner {
         if (!parseEndTag(*open.back().element)) return nullptr;
         takeChildren(open.back());
         open.pop_back();
+        continue;
+      }
+      if (p[1] == L'!' && allowCdata && startsWith(L"<![CDATA[")) {
+        pendingChildren.push_back(parseCdata());
         continue;
       }
       std::unique_ptr<XMLElement> child;
@@ -282,6 +400,10 @@ class Scanner {
 
   const wchar_t* p;
   const wchar_t* const end;
+  const bool allowDoctype;
+  const bool allowCdata;
+  const char* reason = nullptr;
+  std::wstring reasonName;
   std::vector<OpenElement> open;
   // Children and attributes are gathered here first and handed to their
   // element in one piece, so that each element's lists are allocated once at
@@ -295,9 +417,47 @@ class Scanner {
 
 }  // namespace
 
-std::unique_ptr<Document> Parser::parse() {
+std::unique_ptr<Document> Parser::parse() { return parse(Options()); }
+
+std::unique_ptr<Document> Parser::parse(const Options& options) {
+  error = Error();
   if (text.empty()) return std::make_unique<Document>();
-  return Scanner(text).parseDocument();
+  Scanner scanner(text, options);
+  std::unique_ptr<Document> document;
+  try {
+    document = scanner.parseDocument();
+  } catch (const std::out_of_range&) {
+    locate(static_cast<std::size_t>(scanner.failedAt - text.c_str()), scanner.describeFailure());
+    throw;
+  }
+  if (scanner.failedAt)
+    locate(static_cast<std::size_t>(scanner.failedAt - text.c_str()), scanner.describeFailure());
+  return document;
+}
+
+void Parser::locate(std::size_t index, std::string reason) {
+  // A line begins after each line feed the text holds and at each place where
+  // `load` dropped one.
+  std::size_t line = 1;
+  std::size_t lineStart = 0;
+  for (std::size_t i = 0; i < index; ++i) {
+    if (text[i] == L'\n') {
+      ++line;
+      lineStart = i + 1;
+    }
+  }
+  const auto dropped = std::upper_bound(droppedLineFeeds.begin(), droppedLineFeeds.end(), index);
+  line += static_cast<std::size_t>(dropped - droppedLineFeeds.begin());
+  if (dropped != droppedLineFeeds.begin()) lineStart = std::max(lineStart, dropped[-1]);
+  // Columns count characters: where wchar_t has 16 bits, a surrogate pair is
+  // one.
+  std::size_t column = index - lineStart + 1;
+  if (sizeof(wchar_t) == 2)
+    for (std::size_t i = lineStart; i < index; ++i)
+      if (text[i] >= 0xDC00 && text[i] <= 0xDFFF) --column;
+  error.line = static_cast<int>(line);
+  error.column = static_cast<int>(column);
+  error.reason = std::move(reason);
 }
 
 }  // namespace rq

@@ -107,6 +107,38 @@ TEST_F(CoreSettingsTest, ThreadCountCannotChangeWhileJobsAreQueued) {
   parallel.wait();  // the waiting thread runs its own jobs
 }
 
+TEST_F(CoreSettingsTest, SettersChangeTheSettingsAsTheirPropertiesDo) {
+  core()->setThreadCount(3);
+  EXPECT_EQ(core()->threadCount, 3);
+  EXPECT_EQ(Parallel::Pool::instance()->getSize(), 3);
+  core()->setThreadCount(0);
+  EXPECT_EQ(Parallel::Pool::instance()->getSize(), 0);
+  for (const bool enable : {true, false, true}) {
+    core()->setEnableDebugLog(enable);
+    EXPECT_EQ(core()->enableDebugLog, enable);
+    EXPECT_EQ(core()->sessionLogLevelMask.load(), enable ? 0xCFu : 0x4Fu);
+    EXPECT_EQ(core()->consoleLevelMask.load(), 0x47u);
+  }
+
+  // With jobs queued the pool keeps its workers; the value is kept, as
+  // through the property.
+  struct Nothing : Parallel::CallBack {
+    void call() override {}
+  };
+  core()->productName = "Demo";
+  Parallel parallel;
+  parallel.add(new Nothing);
+  try {
+    core()->setThreadCount(5);
+    FAIL() << "the pool was resized with jobs queued";
+  } catch (const ExceptionCore& e) {
+    EXPECT_EQ(e.getMessage(), "Demo must be restarted to apply this change\n");
+  }
+  EXPECT_EQ(core()->threadCount, 5);
+  EXPECT_EQ(Parallel::Pool::instance()->getSize(), 0);
+  parallel.wait();
+}
+
 TEST_F(CoreSettingsTest, NotifyAllChangedResizesThePoolAndReappliesTheDebugBit) {
   core()->threadCount = 1;
   core()->enableDebugLog = true;

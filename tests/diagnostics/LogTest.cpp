@@ -117,6 +117,25 @@ TEST_F(LogTest, CustomDebugLevelFollowsTheSessionLogMask) {
   EXPECT_EQ(messages.back(), "shown");
 }
 
+TEST_F(LogTest, IsEnabledAnswersWhetherASinkTakesTheLevelNow) {
+  const int levels[] = {ERR, WARN, INFO, LOG, DBG, SCRIPT, EXC, DBGCUST, 8, 31, 32, -1};
+  const auto enabledLevels = [&] {
+    std::vector<int> enabled;
+    for (const int level : levels)
+      if (Log::isEnabled(level)) enabled.push_back(level);
+    return enabled;
+  };
+  // Before initialisation only the console takes lines.
+  EXPECT_EQ(enabledLevels(), (std::vector<int>{ERR, WARN, INFO, EXC}));
+  initialize();
+  EXPECT_EQ(enabledLevels(), (std::vector<int>{ERR, WARN, INFO, LOG, EXC}));
+  core()->setEnableDebugLog(true);
+  core()->consoleLevelMask |= 1u << DBG;
+  EXPECT_EQ(enabledLevels(), (std::vector<int>{ERR, WARN, INFO, LOG, DBG, EXC, DBGCUST}));
+  core()->sessionLog.load()->close();  // a closed session log takes nothing
+  EXPECT_EQ(enabledLevels(), (std::vector<int>{ERR, WARN, INFO, DBG, EXC}));
+}
+
 TEST_F(LogTest, FilteredLineFormatsNothing) {
   std::size_t capacity = 1;
   std::thread fresh([&] {

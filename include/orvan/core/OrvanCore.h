@@ -117,6 +117,14 @@ class ORVAN_API OrvanCore : public Singleton<OrvanCore>, public Module, public E
   /// DBGCUST in the session-log mask. Other names change nothing.
   void onPropertyChanged(const std::string& name) override;
 
+  /// Sets "ThreadCount" as its property does: the value is written through
+  /// the property's text form, then onPropertyChanged applies it (and throws
+  /// its ExceptionCore when jobs are queued; the new value is kept).
+  void setThreadCount(int count);
+  /// Sets "EnableDebugLog" likewise: the session log records DBGCUST while
+  /// it is true.
+  void setEnableDebugLog(bool enable);
+
   /// The live modules; guarded by moduleRegistryMutex, because two host
   /// modules created on two threads hold two different class locks.
   std::set<Module*> moduleRegistry;

@@ -55,6 +55,12 @@ ORVAN_API void log(const char* format, ...) ORVAN_PRINTF(1, 2);
 /// A line at EXC.
 ORVAN_API void exception(const char* format, ...) ORVAN_PRINTF(1, 2);
 
+/// Whether a line at `level` would reach a sink now: the console's mask has
+/// the level, or the session log's mask has it and the session log is open.
+/// Lets a caller skip building an expensive message. False for a level outside
+/// 0 to 31; never throws. Like the log, it reads the masks without a lock.
+ORVAN_API bool isEnabled(int level);
+
 /// Capacity in bytes of the calling thread's format buffer: 0 until the thread
 /// formats its first line, then a multiple of 4096 that only grows until the
 /// buffer is freed with the thread's thread-local objects (0 again after that).

@@ -1,8 +1,8 @@
-// Decoding of UTF-8 text into wide characters.
+// Conversion of UTF-8 text to wide characters and back.
 //
 // The library's texts and paths are UTF-8; wide strings are needed only at
 // the calls into the operating system that take them and in the wide XML
-// model. utf8ToWide keeps no state and may be called from any thread.
+// model. Both functions keep no state and may be called from any thread.
 #pragma once
 
 #include <orvan/Export.h>
@@ -21,6 +21,12 @@ namespace Core {
 /// surrogate (U+D800 to U+DFFF) or a code point above U+10FFFF. No replacement
 /// character is ever substituted.
 ORVAN_API std::wstring utf8ToWide(const std::string& text);
+
+/// Encodes wide text as UTF-8: UTF-16 where wchar_t has 16 bits (surrogate
+/// pairs combined), UTF-32 where it has 32. A character that is no Unicode
+/// scalar value (a lone surrogate, a value above U+10FFFF) becomes U+FFFD;
+/// never throws. For text that utf8ToWide accepts, the inverse of utf8ToWide.
+ORVAN_API std::string wideToUtf8(const std::wstring& text);
 
 }  // namespace Core
 }  // namespace Orvan

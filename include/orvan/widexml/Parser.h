@@ -3,21 +3,58 @@
 // A parser holds one text at a time: `load` replaces it with a file's content
 // and `parse` builds a new document from it, from the start each time. The
 // model knows elements, attributes, texts, comments and declarations; it
-// decodes no entity and reports malformed input by an empty document. A parser
-// is used by one thread at a time.
+// decodes no entity and reports malformed input by an empty document, and
+// getError then tells where and why. The forms that take Options read UTF-8,
+// keep line ends, skip a DOCTYPE or take CDATA sections; without them (or with
+// Options left at their defaults) the parser behaves as it always has. A
+// parser is used by one thread at a time.
 #pragma once
 
 #include <orvan/Export.h>
 #include <orvan/widexml/Document.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace rq {
 
 class ORVAN_API Parser {
  public:
+  /// How a file is read and a text parsed; every option is off by default.
+  struct Options {
+    /// `load` decodes the file as UTF-8 (a leading byte-order mark is
+    /// skipped) instead of widening each byte. A file that is no valid UTF-8
+    /// is not loaded: `load` answers false after writing "Invalid UTF-8 in
+    /// file: ", the path, " at byte offset " and the offset (from 0, in the
+    /// file) of the first byte of the first ill-formed sequence.
+    bool utf8 = false;
+    /// `load` keeps each line feed (a carriage return directly before one
+    /// still goes), so that text and values spanning lines keep their breaks
+    /// and a text's line feeds fold to a blank like other white space.
+    bool keepLineEnds = false;
+    /// `parse` skips a document type declaration ("<!DOCTYPE ...>") before
+    /// the root element, its internal subset in brackets included.
+    bool allowDoctype = false;
+    /// `parse` makes each CDATA section ("<![CDATA[...]]>") inside an element
+    /// a text node holding the section's content unchanged (no folding).
+    bool allowCdata = false;
+  };
+
+  /// Where and why the last `parse` failed.
+  struct Error {
+    /// 1-based line and column (in characters) of the failure in the file as
+    /// it was on disk: the line feeds that `load` dropped are counted. Both 0
+    /// when the last parse succeeded or none has run.
+    int line = 0;
+    int column = 0;
+    /// A short reason, such as "expected '>' after attribute value"; empty
+    /// when there was no failure.
+    std::string reason;
+  };
+
   /// Reads the whole file into the text: each byte becomes the wide character
   /// of the same value (the file is not decoded), every line feed is dropped
   /// together with one carriage return directly before it, and the lines are
@@ -36,12 +73,35 @@ class ORVAN_API Parser {
   /// arbitrarily deep are parsed without recursion.
   std::unique_ptr<Document> parse();
 
+  /// After a `parse` that gave an empty document for malformed text, or threw
+  /// std::out_of_range, where and why it failed; line 0 and no reason after a
+  /// parse that succeeded (an empty text included).
+  const Error& getError() const { return error; }
+
   const std::wstring& getText() const { return text; }
-  /// Replaces the text, as `load` does with a file's content.
-  void setText(std::wstring newText) { text = std::move(newText); }
+  /// Replaces the text, as `load` does with a file's content. Error lines are
+  /// then counted by the line feeds in the text itself.
+  void setText(std::wstring newText) {
+    text = std::move(newText);
+    droppedLineFeeds.clear();
+  }
+
+  /// `load` under the given options; with default options the same as the
+  /// form without them.
+  [[nodiscard]] bool load(const std::wstring& path, const Options& options);
+  /// `parse` under the given options; with default options the same as the
+  /// form without them.
+  std::unique_ptr<Document> parse(const Options& options);
 
  private:
+  /// Sets `error` to the line and column of the character at `index`.
+  void locate(std::size_t index, std::string reason);
+
   std::wstring text;
+  /// For each line feed that `load` dropped, in order, the index in `text` of
+  /// the character that followed it.
+  std::vector<std::size_t> droppedLineFeeds;
+  Error error;
 };
 
 }  // namespace rq

@@ -1,4 +1,4 @@
-#include "widexml/WideToUtf8.h"
+#include <orvan/text/Utf8.h>
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,10 @@
 
 namespace {
 
-using rq::detail::wideToUtf8;
+using Orvan::Core::utf8ToWide;
+using Orvan::Core::wideToUtf8;
 
-TEST(WideXmlWideToUtf8, EncodesEachScalarValue) {
+TEST(Utf8WideToUtf8, EncodesEachScalarValue) {
   const struct {
     std::wstring wide;
     std::string utf8;
@@ -21,10 +22,13 @@ TEST(WideXmlWideToUtf8, EncodesEachScalarValue) {
       {L"\U0001F600", "\xf0\x9f\x98\x80"},
       {L"\U0010FFFF", "\xf4\x8f\xbf\xbf"},
   };
-  for (const auto& entry : cases) EXPECT_EQ(wideToUtf8(entry.wide), entry.utf8);
+  for (const auto& entry : cases) {
+    EXPECT_EQ(wideToUtf8(entry.wide), entry.utf8);
+    EXPECT_EQ(utf8ToWide(entry.utf8), entry.wide);  // the two undo each other
+  }
 }
 
-TEST(WideXmlWideToUtf8, ReplacesWhatIsNoScalarValue) {
+TEST(Utf8WideToUtf8, ReplacesWhatIsNoScalarValue) {
   const std::string replacement = "\xef\xbf\xbd";
   const std::wstring loneHigh{L'a', static_cast<wchar_t>(0xD800), L'b'};
   const std::wstring loneLow{static_cast<wchar_t>(0xDC00)};
