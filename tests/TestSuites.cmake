@@ -156,6 +156,7 @@ orvan_add_test_suite(orvan_database_tests
 )
 
 orvan_add_test_suite(orvan_parallel_tests
+  thread/ParallelFailuresTest.cpp
   thread/ParallelTest.cpp
   thread/ProgressTest.cpp
 )
