@@ -107,6 +107,11 @@ TEST_F(StaleTemporaryDirectoriesTest, OnlyFoldersOfEndedSessionsOfTheProductGo) 
   fs::create_directories(fs::u8path(foreign));
   Testing::writeTextFile(foreign + ".owner", Testing::readTextFile(deadFolder + ".owner"));
   const bool foreignMarker = Testing::giveToAnotherUser(foreign + ".owner");
+  if (!foreignMarker) {
+    // Owners cannot be changed here: the copy would be this user's.
+    fs::remove_all(fs::u8path(foreign));
+    fs::remove(fs::u8path(foreign + ".owner"));
+  }
 
   core()->initialize("Stale", "1", "");
   const std::string own = core()->getTemporaryDirectory();
@@ -124,6 +129,7 @@ TEST_F(StaleTemporaryDirectoriesTest, OnlyFoldersOfEndedSessionsOfTheProductGo) 
   EXPECT_TRUE(exists(unmarked));
   if (foreignMarker) {
     EXPECT_TRUE(exists(foreign));
+    EXPECT_TRUE(exists(foreign + ".owner"));
   }
   // The links went, not what they point to.
   EXPECT_EQ(Testing::readTextFile(path("outside/keep.txt")), "keep");

@@ -43,7 +43,8 @@ class ChildProcess {
 std::string programDirectory();
 
 /// Makes a symbolic link at `link` that points to `target`; false when the
-/// system refuses (Windows without the right to make links).
+/// system refuses or makes none (Windows without the right to make links,
+/// Wine).
 bool makeSymbolicLink(const std::string& target, const std::string& link, bool toFolder);
 
 }  // namespace Testing

@@ -6,6 +6,9 @@
 namespace Orvan {
 namespace Testing {
 
+using win32::utf8;
+using win32::wide;
+
 namespace {
 
 /// One argument of a command line, quoted the way the C runtime splits it.
@@ -92,15 +95,20 @@ void ChildProcess::kill() {
 }
 
 std::string programDirectory() {
-  wchar_t buffer[32768];
-  const DWORD length = GetModuleFileNameW(nullptr, buffer, 32768);
-  const std::string path = utf8(std::wstring(buffer, length).c_str());
+  std::wstring buffer(32768, L'\0');
+  const DWORD length = GetModuleFileNameW(nullptr, &buffer[0], 32768);
+  buffer.resize(length);
+  const std::string path = utf8(buffer.c_str());
   return path.substr(0, path.find_last_of("\\/"));
 }
 
 bool makeSymbolicLink(const std::string& target, const std::string& link, bool toFolder) {
-  return CreateSymbolicLinkW(wide(link).c_str(), wide(target).c_str(),
-                             toFolder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) != 0;
+  if (!CreateSymbolicLinkW(wide(link).c_str(), wide(target).c_str(),
+                           toFolder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0))
+    return false;
+  // Wine answers success and makes nothing: only a link that is there counts.
+  const DWORD attributes = GetFileAttributesW(wide(link).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 }  // namespace Testing
