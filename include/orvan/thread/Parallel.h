@@ -156,8 +156,10 @@ class ORVAN_API Parallel : public ThreadSafe {
     std::size_t total = 0;
   };
 
-  /// How many failures of one round `getFailures` lists at most.
-  static constexpr std::size_t maxListedFailures = 100;
+  /// How many failures of one round `getFailures` lists at most. A
+  /// constant, not a static member, so that a host linked to the DLL needs no
+  /// data symbol of the library for it.
+  enum : std::size_t { maxListedFailures = 100 };
 
   /// The process-wide queue of jobs and its workers.
   ///
