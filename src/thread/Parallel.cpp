@@ -10,9 +10,8 @@
 #include "thread/RunningThread.h"
 
 #include <exception>
-#include <new>
-
 #include <memory>
+#include <new>
 
 namespace Orvan {
 namespace Core {
