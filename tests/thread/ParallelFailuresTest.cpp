@@ -178,7 +178,10 @@ TEST_F(ParallelFailuresTest, CallablesAndUniquePointersFollowTheOwnershipRules) 
     pool()->setSize(workers);
     for (const bool autoDelete : {false, true}) {
       SCOPED_TRACE(std::to_string(workers) + (autoDelete ? " workers, auto-delete" : " workers"));
-      std::atomic<int> ran{0}, destroyed{0};
+      std::atomic<int> ran{0}, destroyed{0}, calls{0};
+      // An lvalue is copied into each job: the original keeps what it holds.
+      const auto token = std::make_shared<int>(0);
+      const auto countCalls = [token, &calls] { ++calls; };
       {
         Parallel parallel;
         parallel.setAutoDelete(autoDelete);
@@ -188,16 +191,14 @@ TEST_F(ParallelFailuresTest, CallablesAndUniquePointersFollowTheOwnershipRules) 
           parallel.add([&ran, counted = std::move(counted)] { ++ran; });
           parallel.add(std::unique_ptr<Parallel::CallBack>(new Tracked(ran, destroyed)));
         }
-        // An lvalue is copied: the original stays with the caller.
-        int calls = 0;
-        auto countCalls = [&calls] { ++calls; };
         parallel.add(countCalls).add(countCalls);
         parallel.wait();
         EXPECT_EQ(ran.load(), 100);
-        EXPECT_EQ(calls, 2);
+        EXPECT_EQ(calls.load(), 2);
         EXPECT_EQ(destroyed.load(), autoDelete ? 100 : 0);
       }
       EXPECT_EQ(destroyed.load(), 100);
+      EXPECT_EQ(token.use_count(), 2) << "the copies are gone, the original is whole";
     }
   }
 }
