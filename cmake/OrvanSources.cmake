@@ -91,6 +91,7 @@ set(ORVAN_UTILS_SOURCES
   src/utils/Semaphores.cpp
   src/utils/SessionId.cpp
   src/utils/SessionLetters.cpp
+  src/utils/SessionOwners.cpp
   src/utils/ThreadNames.cpp
   src/utils/Threads.cpp
 )

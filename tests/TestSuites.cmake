@@ -46,7 +46,15 @@ orvan_add_test_suite(orvan_core_tests
   core/OrvanCoreTest.cpp
   core/SingletonTest.cpp
   core/SingletonTwin.cpp
+  core/StaleTemporaryDirectoriesTest.cpp
 )
+# A session of its own for the tests of left-over temporary folders, run as a
+# child process beside the test program.
+add_executable(orvan_session_child core/SessionChild.cpp)
+target_link_libraries(orvan_session_child PRIVATE Orvan::Core orvan_warnings)
+add_dependencies(orvan_core_tests orvan_session_child)
+target_compile_definitions(orvan_core_tests PRIVATE
+  "ORVAN_SESSION_CHILD=\"$<TARGET_FILE_NAME:orvan_session_child>\"")
 # The file of the module that holds the library, for the installation-folder
 # check: the shared library itself, or the test program it is linked into.
 target_compile_definitions(orvan_core_tests PRIVATE
@@ -167,6 +175,7 @@ orvan_add_test_suite(orvan_database_tests
 )
 
 orvan_add_test_suite(orvan_parallel_tests
+  thread/ParallelFailuresTest.cpp
   thread/ParallelTest.cpp
   thread/ProgressTest.cpp
 )

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <memory>
+#include <stdexcept>
 #include <vector>
 
 using namespace Orvan::Core;
@@ -53,6 +55,23 @@ int main() {
     }  // the bar is cleared when `overall` goes
     std::printf("sum %lld, progress %.2f\n", total.load(), finished);
     if (total != 200000LL * 199999 / 2 || finished != 1.0) ++failures;
+
+    // [failures]
+    std::atomic<long long> small{0};
+    Parallel checks;
+    checks
+        .add([] { throw std::runtime_error("bad input"); })  // a lambda
+        .add(std::make_unique<Sum>(1, 10, small))            // a callback in a unique_ptr
+        .add([&small] { small += 100; });
+    checks.wait();  // closes the round: getFailures lists what failed in it
+    const Parallel::Failures failed = checks.getFailures();
+    for (const Parallel::Failure& failure : failed.first)
+      std::printf("a job failed on thread \"%s\": %s\n", failure.thread.c_str(),
+                  failure.message.c_str());
+    if (failed.total != 1 || failed.first.size() != 1 || failed.first[0].message != "bad input" ||
+        small != 155)
+      ++failures;
+    // [/failures]
   } catch (const Orvan::Exception& e) {
     std::fputs(e.getFullMessage().c_str(), stderr);
     return 1;

@@ -34,6 +34,16 @@ int main() {
       if (line.find("session example: a line for the log file") != std::string::npos) found = true;
     log.close();
     if (!found) ++failures;
+
+    // [stale]
+    // Opt in: remove what sessions of this product left when their process
+    // ended without cleaning up (a crash, a kill). Live sessions keep theirs.
+    const int removed = core->removeStaleTemporaryDirectories();
+    std::printf("%d left-over temporary folders removed\n", removed);
+    const std::string own = core->getTemporaryDirectory();
+    if (removed < 0 || !Portable::isDirectory(own) || !Portable::fileExists(own + ".owner"))
+      ++failures;
+    // [/stale]
   } catch (const Orvan::Exception& e) {
     std::fputs(e.getFullMessage().c_str(), stderr);
     return 1;

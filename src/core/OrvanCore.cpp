@@ -13,6 +13,7 @@
 #include <orvan/utils/SessionId.h>
 
 #include "core/SessionLogKeeper.h"
+#include "utils/SessionOwners.h"
 
 #include <vector>
 
@@ -172,6 +173,11 @@ void OrvanCore::createTemporaryDirectory() {
       // that nobody can have prepared it in advance.
       if (!sharedParent.empty()) Portable::createSharedDirectory(sharedParent);
       Portable::createExclusiveDirectory(temporaryDirectory);
+      // Beside the folder, which stays as the host leaves it. Without it the
+      // folder is simply never taken for a left-over one.
+      Portable::writeSessionOwner(
+          temporaryDirectory.substr(0, temporaryDirectory.size() - sessionId.size() - 1), sessionId,
+          productName);
       Log::log("Temporary directory created\n");
       return;
     } catch (const Exception&) {
@@ -180,6 +186,15 @@ void OrvanCore::createTemporaryDirectory() {
   }
   ORVAN_THROW(ExceptionCore, "Unable to create temporary directory",
               "Orvan::Core::OrvanCore::initialize");
+}
+
+int OrvanCore::removeStaleTemporaryDirectories() {
+  const std::size_t slash = temporaryDirectory.find_last_of('/');
+  if (slash == std::string::npos)
+    ORVAN_THROW(ExceptionCore, "the session has no temporary directory yet",
+                "Orvan::Core::OrvanCore::removeStaleTemporaryDirectories");
+  return Portable::removeStaleSessions(temporaryDirectory.substr(0, slash),
+                                       temporaryDirectory.substr(slash + 1), productName);
 }
 
 std::string OrvanCore::getVersion(int depth) const {

@@ -7,8 +7,11 @@
 #include "thread/CurrentProgressStack.h"
 #include "thread/ForcedUnwind.h"
 #include "thread/ReportFailure.h"
+#include "thread/RunningThread.h"
 
+#include <exception>
 #include <memory>
+#include <new>
 
 namespace Orvan {
 namespace Core {
@@ -72,6 +75,8 @@ void Parallel::Job::run() {
       ORVAN_RETHROW_FORCED_UNWIND();
       reportCaughtException("Orvan::Core::Parallel::Job::run", __FILE__, __LINE__,
                             "unhandled exception received from a parallel job");
+      // Before the job counts as finished, so that `wait` returns with it.
+      parallel->recordFailure();
     }
   }
   currentProgressStack().pop();
@@ -111,6 +116,16 @@ Parallel::~Parallel() {
   delete progress.exchange(nullptr);
 }
 
+Parallel& Parallel::add(std::unique_ptr<CallBack> callback) {
+  if (!callback)
+    ORVAN_THROW(ExceptionCore, "a null callback cannot be added to a Parallel",
+                "Orvan::Core::Parallel::add");
+  // The pool first: should it fail, the callback is still owned here and
+  // goes with the exception. Past it, the job owns the callback at once.
+  Pool::instance();
+  return add(callback.release());
+}
+
 Parallel& Parallel::add(CallBack* callback) {
   Pool* pool = Pool::instance();
   const bool deleteWhenRun = getAutoDelete();
@@ -131,6 +146,47 @@ void Parallel::wait() {
     ORVAN_THROW(ExceptionCore,
                 "a job cannot wait for its own Parallel: only add may be called from inside it",
                 "Orvan::Core::Parallel::wait");
+  waitForJobs();
+  // Every job of the round has finished and recorded its failure: the round
+  // is closed and the next one starts empty.
+  ThreadLock guard(jobsMutex);
+  published = std::move(collected);
+  collected = Failures();
+}
+
+Parallel::Failures Parallel::getFailures() const {
+  ThreadLock guard(jobsMutex);
+  return published;
+}
+
+void Parallel::recordFailure() {
+  // Runs inside the job's catch handler, where nothing may escape: a failure
+  // that cannot be listed for want of memory is still counted.
+  ThreadLock guard(jobsMutex);
+  ++collected.total;
+  if (collected.first.size() >= maxListedFailures) return;
+  try {
+    Failure failure;
+    failure.thread = runningThreadName();
+    try {
+      throw;
+    } catch (const Exception& exception) {
+      failure.type = exception.getType();
+      failure.message = exception.getMessage();
+      failure.function = exception.getFunction();
+      failure.file = exception.getFile();
+      failure.line = exception.getLine();
+    } catch (const std::exception& exception) {
+      failure.message = exception.what();
+    } catch (...) {
+      failure.message = "unhandled exception";
+    }
+    collected.first.push_back(std::move(failure));
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+void Parallel::waitForJobs() {
   // Nothing to wait for: the pool is not needed (nor built, when this
   // Parallel never got a job).
   if (allFinished()) return;

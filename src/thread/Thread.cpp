@@ -5,6 +5,7 @@
 #include <orvan/thread/ThreadLock.h>
 
 #include "thread/HostKeys.h"
+#include "thread/RunningThread.h"
 #include "utils/ThreadExit.h"
 #include "thread/ReportFailure.h"
 
@@ -206,6 +207,8 @@ std::int32_t Thread::getCurrentKey() {
   }
   return hostKey;
 }
+
+std::string runningThreadName() { return runningThread ? runningThread->getName() : std::string(); }
 
 std::uint32_t Thread::entry(void* thread) {
   Thread* self = static_cast<Thread*>(thread);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace Orvan {
 namespace Core {
@@ -71,6 +72,32 @@ FileTimeResult lastWriteDate(const std::string& path, int& year, int& month, int
 /// Whether both paths name one existing file (the same object, whatever the
 /// spelling). False when either does not exist.
 bool sameFile(const std::string& first, const std::string& second);
+
+/// The names in folder `path` ("." and ".." left out), without following a
+/// link at `path`; false when it cannot be read.
+bool listFolder(const std::string& path, std::vector<std::string>& names);
+
+/// Creates the file `path`, which must not exist (a link there counts as
+/// existing), for the calling user only (POSIX mode 0600; on Windows the
+/// access that the folder passes on), and writes
+/// `contents` into it; false when any step fails (a part-written file is
+/// removed).
+bool writeNewFile(const std::string& path, const std::string& contents);
+
+/// The contents of `path` when it is a regular file, not a link, of at most
+/// `limit` bytes, that belongs to the calling user (POSIX: its owner; Windows
+/// leaves that to the system's access rules); false otherwise.
+bool readOwnFile(const std::string& path, std::size_t limit, std::string& contents);
+
+/// What `removeOwnTree` did.
+enum class RemoveResult { Removed, Missing, NotOwned, Failed };
+
+/// Removes `path`, which must belong to the calling user, and, when it is a
+/// folder, everything in it. A link, at `path` or anywhere inside, is removed
+/// itself: its target is never followed. Missing when nothing had that name,
+/// NotOwned (nothing touched) for another user's, Failed when something is
+/// left.
+RemoveResult removeOwnTree(const std::string& path);
 
 }  // namespace backend
 }  // namespace Portable

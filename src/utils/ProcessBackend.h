@@ -5,6 +5,7 @@
 // here throws.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace Orvan {
@@ -40,6 +41,22 @@ std::string defaultDataFolder();
 
 /// Processors of the system as the system counts them; 0 when it does not answer.
 unsigned int countProcessors();
+
+/// The system's id of the calling process.
+std::uint64_t processId();
+
+/// What the system tells of a process that an id names.
+enum class ProcessLife {
+  Running,  ///< it runs; its start time is known
+  Ended,    ///< no process has the id, or the one that has it has ended
+  Unknown   ///< a process has the id but the system does not let it be inspected
+};
+
+/// Whether process `id` runs and, when it does, when it started, in the
+/// system's own units (clock ticks since boot on Linux, the 100 ns units of a
+/// file time on Windows): a later process that gets the same id has another
+/// start time.
+ProcessLife processLife(std::uint64_t id, std::uint64_t& startTime);
 
 }  // namespace backend
 }  // namespace Portable

@@ -7,6 +7,7 @@
 #include <orvan/properties/PropertyDeclaration.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,8 @@ void throwHostError(int code) {
 /// A host's own printf-style function, checked like the library's.
 void note(const char* format, ...) ORVAN_PRINTF(1, 2);
 
+void noteNothing() {}
+
 int useTemplates() {
   Settings* settings = Singleton<Settings>::getInstance();
   settings->setCount(settings, settings->count + 1);
@@ -84,10 +87,21 @@ int useTemplates() {
   ThreadLocalValue<std::int32_t> perThread(5);
   perThread.get() += root.getChildCount();
 
+  // The callable and unique_ptr forms of Parallel::add, with a move-only
+  // callable and a function.
+  int ran = 0;
+  Parallel parallel;
+  std::unique_ptr<int> owned(new int(2));
+  parallel.add([&ran, owned = std::move(owned)] { ran += *owned; });
+  parallel.add(noteNothing);
+  parallel.wait();
+  ran += static_cast<int>(parallel.getFailures().total);
+
   note("%d properties\n", static_cast<int>(properties.size()));
   Log::info("%d children\n", root.getChildCount());
   Singleton<Settings>::destroyInstance();
-  return perThread.get() + static_cast<int>(properties.size()) + (hash.get(1) == &item ? 1 : 0);
+  return ran + perThread.get() + static_cast<int>(properties.size()) +
+         (hash.get(1) == &item ? 1 : 0);
 }
 
 }  // namespace host

@@ -87,6 +87,18 @@ class ORVAN_API OrvanCore : public Singleton<OrvanCore>, public Module, public E
   /// `initialize`.
   std::string getTemporaryDirectory() const { return temporaryDirectory; }
 
+  /// Removes the temporary folders that earlier sessions of this product left
+  /// behind when their process ended without removing them, and answers how
+  /// many went. Each session writes a marker "<identifier>.owner" beside its
+  /// folder, with the product name, the process id and the process's start
+  /// time (so that a later process with the same id does not pass for the
+  /// old one). Only the folder that holds this session's own folder is
+  /// looked at; a folder goes only with a marker of this product and of the
+  /// calling user whose process has ended. Links inside are removed
+  /// themselves, never followed. A process that cannot be inspected counts as
+  /// running. Throws ExceptionCore before `initialize`.
+  int removeStaleTemporaryDirectories();
+
   /// The console in use: the core module's own unless the host set another.
   Console* getConsole() const { return console.load(std::memory_order_acquire); }
   /// Makes the log and the progress bar use a console of the host's, which the

@@ -44,8 +44,12 @@
 #include <orvan/thread/ThreadSafe.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace Orvan {
@@ -69,6 +73,30 @@ class ORVAN_API Parallel : public ThreadSafe {
     virtual ~CallBack();
   };
 
+ private:
+  /// Whether `add(Callable&&)` takes a `Callable`: something that can be
+  /// called with no argument and does not convert to a CallBack pointer (nor
+  /// to the unique_ptr form).
+  template <typename Callable>
+  struct IsJobCallable
+      : std::integral_constant<
+            bool, !std::is_convertible<Callable, CallBack*>::value &&
+                      !std::is_convertible<Callable, std::unique_ptr<CallBack>>::value &&
+                      std::is_invocable<typename std::decay<Callable>::type&>::value> {};
+
+  /// The callback that carries a callable.
+  template <typename Function>
+  class CallableCallBack final : public CallBack {
+   public:
+    template <typename Argument>
+    explicit CallableCallBack(Argument&& argument) : function(std::forward<Argument>(argument)) {}
+    void call() override { function(); }
+
+   private:
+    Function function;
+  };
+
+ public:
   /// One callback of one Parallel on its way through the pool. Queued jobs are
   /// linked through `previous` and `next`, newest first.
   class ORVAN_API Job : public DoubleLinkedListElement<Job> {
@@ -101,6 +129,37 @@ class ORVAN_API Parallel : public ThreadSafe {
   };
 
   class Thread;
+
+  /// What one job that failed threw, as `getFailures` lists it.
+  struct Failure {
+    /// The class of an Orvan::Exception ("ExceptionFile", ...); empty for
+    /// anything else.
+    std::string type;
+    /// The exception's message, the `what()` text of a standard exception, or
+    /// "unhandled exception" for any other value.
+    std::string message;
+    /// Where an Orvan::Exception was thrown; empty and 0 for anything else.
+    std::string function;
+    std::string file;
+    int line = 0;
+    /// The name of the thread that ran the job: a worker's name, or empty for
+    /// a thread that was not started through Core::Thread (a host's thread
+    /// that ran the job while it waited).
+    std::string thread;
+  };
+
+  /// The failures of one round of jobs: the first `maxListedFailures` of
+  /// them in the order in which their jobs finished, and how many there were
+  /// in all.
+  struct Failures {
+    std::vector<Failure> first;
+    std::size_t total = 0;
+  };
+
+  /// How many failures of one round `getFailures` lists at most. A
+  /// constant, not a static member, so that a host linked to the DLL needs no
+  /// data symbol of the library for it.
+  enum : std::size_t { maxListedFailures = 100 };
 
   /// The process-wide queue of jobs and its workers.
   ///
@@ -226,6 +285,23 @@ class ORVAN_API Parallel : public ThreadSafe {
   /// that calls chain.
   Parallel& add(CallBack* callback);
 
+  /// The same for a callback held by a unique_ptr, which passes its ownership
+  /// to the job. Throws ExceptionCore for a null one. When the pool cannot be
+  /// built the callback is deleted before the exception leaves.
+  Parallel& add(std::unique_ptr<CallBack> callback);
+
+  /// Queues any callable that takes no argument (a lambda, a function
+  /// object): a copy of it, or the object itself when it is moved in, becomes
+  /// the callback of the new job, with the same ownership and `autoDelete`
+  /// rules, and is destroyed with the job. Anything that converts to a
+  /// CallBack pointer goes to `add(CallBack*)` instead.
+  template <typename Callable,
+            typename std::enable_if<IsJobCallable<Callable>::value, int>::type = 0>
+  Parallel& add(Callable&& callable) {
+    return add(std::unique_ptr<CallBack>(new CallableCallBack<typename std::decay<Callable>::type>(
+        std::forward<Callable>(callable))));
+  }
+
   /// Returns when every job added so far has finished. While it waits the
   /// calling thread runs this Parallel's jobs that no worker has started,
   /// oldest first. Its cost follows the jobs not yet finished, not those of
@@ -250,7 +326,18 @@ class ORVAN_API Parallel : public ThreadSafe {
   }
   bool isProgressEnabled() const { return progressEnabled.load(std::memory_order_relaxed); }
 
+  /// The failures of the jobs that finished between the previous return of
+  /// `wait` and the latest one: empty before the first `wait` and after a
+  /// round without failure. Each return of `wait`, on whichever thread,
+  /// closes a round; a failure is also logged as it happens.
+  Failures getFailures() const;
+
  private:
+  /// Counts one failure of the round under way and, while fewer than
+  /// `maxListedFailures` are listed, lists the exception being handled, with
+  /// the name of the calling thread. Called inside a `catch`.
+  void recordFailure();
+
   /// Lets the tests read the private state (the size of `kept`).
   friend struct ParallelInspector;
 
@@ -261,6 +348,9 @@ class ORVAN_API Parallel : public ThreadSafe {
     Waiter* next = nullptr;
   };
 
+  /// The waiting of `wait`, after its check: returns once every job added so
+  /// far has finished.
+  void waitForJobs();
   /// Whether every job added so far has finished.
   bool allFinished();
   /// Counts one job finished and wakes the waiting threads when it was the
@@ -269,8 +359,9 @@ class ORVAN_API Parallel : public ThreadSafe {
 
   std::atomic<ParallelProgress*> progress;
   std::atomic<bool> autoDelete;
-  /// Guards `waiters` and `kept`, and the count of `unfinished` reaching 0.
-  Mutex jobsMutex;
+  /// Guards `waiters`, `kept`, `collected` and `published`, and the count of
+  /// `unfinished` reaching 0.
+  mutable Mutex jobsMutex;
   /// Jobs added and not yet finished. It is counted down without the lock
   /// except to 0, and read as 0 only under the lock.
   std::atomic<std::int64_t> unfinished;
@@ -281,6 +372,10 @@ class ORVAN_API Parallel : public ThreadSafe {
   /// until the destructor deletes them. Auto-deleted jobs are never listed,
   /// so a Parallel used for round after round of them stays small.
   std::vector<Job*> kept;
+  /// The failures of the round under way, and those of the round that the
+  /// latest `wait` closed.
+  Failures collected;
+  Failures published;
   /// The oldest and the newest of the jobs that no one has taken yet; guarded
   /// by the pool's mutex.
   Job* oldestQueued;

@@ -137,6 +137,104 @@ bool sameFile(const std::string& first, const std::string& second) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+namespace {
+
+/// Removes the entry `name` of the open folder `parent` and everything below
+/// it, never following a link: a link (like any non-folder) is unlinked
+/// itself, a folder is opened with O_NOFOLLOW relative to its parent, so that
+/// no one can swap a link in between the look and the removal.
+bool removeEntryAt(int parent, const char* name) {
+  struct stat status;
+  if (::fstatat(parent, name, &status, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+  if (!S_ISDIR(status.st_mode)) return ::unlinkat(parent, name, 0) == 0 || errno == ENOENT;
+  const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  DIR* folder = ::fdopendir(fd);
+  if (!folder) {
+    ::close(fd);
+    return false;
+  }
+  bool emptied = true;
+  while (dirent* entry = ::readdir(folder)) {
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    if (!removeEntryAt(::dirfd(folder), entry->d_name)) emptied = false;
+  }
+  ::closedir(folder);
+  return emptied && (::unlinkat(parent, name, AT_REMOVEDIR) == 0 || errno == ENOENT);
+}
+
+}  // namespace
+
+bool listFolder(const std::string& path, std::vector<std::string>& names) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  DIR* folder = ::fdopendir(fd);
+  if (!folder) {
+    ::close(fd);
+    return false;
+  }
+  while (dirent* entry = ::readdir(folder)) {
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    names.push_back(entry->d_name);
+  }
+  ::closedir(folder);
+  return true;
+}
+
+bool writeNewFile(const std::string& path, const std::string& contents) {
+  posix::Descriptor file(
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!file.isOpen()) return false;
+  std::size_t written = 0;
+  while (written < contents.size()) {
+    const ssize_t count = ::write(file.get(), contents.data() + written, contents.size() - written);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
+      ::unlink(path.c_str());
+      return false;
+    }
+    written += static_cast<std::size_t>(count);
+  }
+  return true;
+}
+
+bool readOwnFile(const std::string& path, std::size_t limit, std::string& contents) {
+  posix::Descriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!file.isOpen()) return false;
+  struct stat status;
+  if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      status.st_uid != ::geteuid() || static_cast<std::size_t>(status.st_size) > limit)
+    return false;
+  std::string text(limit + 1, '\0');
+  std::size_t size = 0;
+  for (;;) {
+    const ssize_t count = ::read(file.get(), &text[size], text.size() - size);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return false;
+    if (count == 0) break;
+    size += static_cast<std::size_t>(count);
+    if (size > limit) return false;  // grew after the look
+  }
+  text.resize(size);
+  contents = text;
+  return true;
+}
+
+RemoveResult removeOwnTree(const std::string& path) {
+  struct stat status;
+  if (::lstat(path.c_str(), &status) != 0)
+    return errno == ENOENT ? RemoveResult::Missing : RemoveResult::Failed;
+  if (status.st_uid != ::geteuid()) return RemoveResult::NotOwned;
+  // Relative to the folder that holds it, as the entries inside are.
+  const std::size_t slash = path.find_last_of('/');
+  const std::string parentPath =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  posix::Descriptor parent(::open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!parent.isOpen()) return RemoveResult::Failed;
+  return removeEntryAt(parent.get(), name.c_str()) ? RemoveResult::Removed : RemoveResult::Failed;
+}
+
 }  // namespace backend
 }  // namespace Portable
 }  // namespace Core

@@ -3,6 +3,7 @@
 // the text of an errno value and a descriptor that closes itself.
 #pragma once
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>

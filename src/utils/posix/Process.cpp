@@ -1,6 +1,7 @@
 #include <orvan/utils/Process.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "Posix.h"
@@ -81,6 +82,50 @@ std::string defaultDataFolder() { return posix::baseFolder("XDG_DATA_HOME", "/.l
 unsigned int countProcessors() {
   const long online = sysconf(_SC_NPROCESSORS_ONLN);
   return online > 0 ? static_cast<unsigned int>(online) : 0;
+}
+
+std::uint64_t processId() { return static_cast<std::uint64_t>(::getpid()); }
+
+ProcessLife processLife(std::uint64_t id, std::uint64_t& startTime) {
+  const std::string path = "/proc/" + std::to_string(id) + "/stat";
+  posix::Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.isOpen()) return errno == ENOENT ? ProcessLife::Ended : ProcessLife::Unknown;
+  char buffer[1024];
+  std::size_t size = 0;
+  for (;;) {
+    const ssize_t count = ::read(file.get(), buffer + size, sizeof buffer - 1 - size);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return errno == ESRCH ? ProcessLife::Ended : ProcessLife::Unknown;
+    if (count == 0 || size + static_cast<std::size_t>(count) >= sizeof buffer - 1) {
+      size += static_cast<std::size_t>(count);
+      break;
+    }
+    size += static_cast<std::size_t>(count);
+  }
+  buffer[size] = '\0';
+  // "pid (name) state ppid ...": the name may hold spaces and parentheses, so
+  // the fields are counted from the last ")". The state is field 3, the start
+  // time field 22.
+  const char* field = std::strrchr(buffer, ')');
+  if (!field) return ProcessLife::Unknown;
+  ++field;
+  char state = 0;
+  for (int number = 3; number <= 22; ++number) {
+    while (*field == ' ') ++field;
+    if (*field == '\0') return ProcessLife::Unknown;
+    if (number == 3) state = *field;
+    if (number == 22) {
+      char* end = nullptr;
+      errno = 0;
+      const unsigned long long value = std::strtoull(field, &end, 10);
+      if (end == field || errno != 0) return ProcessLife::Unknown;
+      startTime = value;
+    }
+    while (*field != ' ' && *field != '\0') ++field;
+  }
+  // A zombie has ended; only its parent has not collected it yet.
+  if (state == 'Z' || state == 'X') return ProcessLife::Ended;
+  return ProcessLife::Running;
 }
 
 }  // namespace backend

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <vector>
+
 #include "Win32.h"
 #include "utils/FilesystemBackend.h"
 
@@ -121,6 +123,109 @@ bool sameFile(const std::string& first, const std::string& second) {
   if (!fileIdentity(first, a) || !fileIdentity(second, b)) return false;
   return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
          a.nFileIndexLow == b.nFileIndexLow;
+}
+
+namespace {
+
+/// Removes `path` (wide) and everything below it without following links:
+/// an entry that is a reparse point (a symbolic link, a junction) is removed
+/// itself, with RemoveDirectoryW when it is a folder link and DeleteFileW
+/// otherwise, and never entered.
+bool removeEntry(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+  }
+  const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+    return folder ? RemoveDirectoryW(path.c_str()) != 0 : DeleteFileW(path.c_str()) != 0;
+  if (!folder) {
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+      SetFileAttributesW(path.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+    return DeleteFileW(path.c_str()) != 0;
+  }
+  bool emptied = true;
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &entry);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = entry.cFileName;
+      if (name == L"." || name == L"..") continue;
+      if (!removeEntry(path + L"\\" + name)) emptied = false;
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+  }
+  return emptied && RemoveDirectoryW(path.c_str()) != 0;
+}
+
+}  // namespace
+
+bool listFolder(const std::string& path, std::vector<std::string>& names) {
+  const std::wstring folder = win32::widen(path);
+  const DWORD attributes = GetFileAttributesW(folder.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    return false;
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  do {
+    const std::wstring name = entry.cFileName;
+    if (name != L"." && name != L"..") names.push_back(win32::narrow(name.c_str()));
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
+  return true;
+}
+
+bool writeNewFile(const std::string& path, const std::string& contents) {
+  const std::wstring name = win32::widen(path);
+  bool written = false;
+  {
+    win32::Handle file(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.isOpen()) return false;
+    DWORD count = 0;
+    written = WriteFile(file.get(), contents.data(), static_cast<DWORD>(contents.size()), &count,
+                        nullptr) &&
+              count == contents.size();
+  }
+  if (!written) DeleteFileW(name.c_str());
+  return written;
+}
+
+bool readOwnFile(const std::string& path, std::size_t limit, std::string& contents) {
+  // FILE_FLAG_OPEN_REPARSE_POINT opens a link itself, which the attributes
+  // then show; a link is not read.
+  win32::Handle file(CreateFileW(win32::widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file.isOpen()) return false;
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(file.get(), &information) ||
+      (information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) !=
+          0 ||
+      information.nFileSizeHigh != 0 || information.nFileSizeLow > limit)
+    return false;
+  std::string text(limit + 1, '\0');
+  DWORD size = 0;
+  if (!ReadFile(file.get(), &text[0], static_cast<DWORD>(text.size()), &size, nullptr) ||
+      size > limit)
+    return false;
+  text.resize(size);
+  contents = text;
+  return true;
+}
+
+RemoveResult removeOwnTree(const std::string& path) {
+  // The folders of other users are kept apart by the system's access rules
+  // and by the user name in the owner marker.
+  const std::wstring name = win32::widen(path);
+  if (GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? RemoveResult::Missing
+                                                                          : RemoveResult::Failed;
+  }
+  return removeEntry(name) ? RemoveResult::Removed : RemoveResult::Failed;
 }
 
 }  // namespace backend

@@ -89,6 +89,24 @@ unsigned int countProcessors() {
       std::bitset<64>(static_cast<unsigned long long>(systemMask)).count());
 }
 
+std::uint64_t processId() { return GetCurrentProcessId(); }
+
+ProcessLife processLife(std::uint64_t id, std::uint64_t& startTime) {
+  if (id > 0xFFFFFFFFu) return ProcessLife::Ended;
+  win32::Handle process(
+      OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(id)));
+  if (!process.isOpen())
+    // No such process; any other refusal (access denied) hides a live one.
+    return GetLastError() == ERROR_INVALID_PARAMETER ? ProcessLife::Ended : ProcessLife::Unknown;
+  DWORD code = 0;
+  if (GetExitCodeProcess(process.get(), &code) && code != STILL_ACTIVE) return ProcessLife::Ended;
+  FILETIME creation, exit, kernel, user;
+  if (!GetProcessTimes(process.get(), &creation, &exit, &kernel, &user))
+    return ProcessLife::Unknown;
+  startTime = (static_cast<std::uint64_t>(creation.dwHighDateTime) << 32) | creation.dwLowDateTime;
+  return ProcessLife::Running;
+}
+
 }  // namespace backend
 
 }  // namespace Portable
