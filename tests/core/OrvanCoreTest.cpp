@@ -39,6 +39,8 @@ class OrvanCoreTest : public Testing::TemporaryFolderTest {
     const std::string id = path.substr(parent.size() + 1);
     return std::all_of(id.begin(), id.end(), [](char c) { return c >= 'a' && c <= 'z'; });
   }
+
+  void expectTemporaryFolderUnderTheSystemPath(const std::optional<std::string>& value);
 };
 
 TEST_F(OrvanCoreTest, ConstructionSetsTheDefaults) {
@@ -83,8 +85,11 @@ TEST_F(OrvanCoreTest, NewSessionEmptiesThePreviousLog) {
   EXPECT_EQ(log.compare(0, 1, "["), 0) << log;  // the new session's first line
 }
 
-TEST_F(OrvanCoreTest, TemporaryFolderGoesUnderTheSystemPathWithoutOrvTmpDir) {
-  overrideEnvironment("ORV_TMP_DIR", std::nullopt);
+/// Initialises a session with ORV_TMP_DIR set to `value` (unset: nullopt) and
+/// checks that its temporary folder went under the system path's OrvanTMP.
+void OrvanCoreTest::expectTemporaryFolderUnderTheSystemPath(
+    const std::optional<std::string>& value) {
+  overrideEnvironment("ORV_TMP_DIR", value);
   core()->initialize("Demo", "1", "");
   std::string parent = Portable::getTempPath() + "/OrvanTMP";
   Portable::toForwardSlashes(parent);
@@ -93,16 +98,14 @@ TEST_F(OrvanCoreTest, TemporaryFolderGoesUnderTheSystemPathWithoutOrvTmpDir) {
   EXPECT_TRUE(Portable::isDirectory(temporary));
 }
 
+TEST_F(OrvanCoreTest, TemporaryFolderGoesUnderTheSystemPathWithoutOrvTmpDir) {
+  expectTemporaryFolderUnderTheSystemPath(std::nullopt);
+}
+
 TEST_F(OrvanCoreTest, AnEmptyOrvTmpDirCountsAsUnset) {
   // Windows' C runtime cannot even hold an empty variable: setting it to ""
   // removes it. Elsewhere the empty value must not put the folder at the root.
-  overrideEnvironment("ORV_TMP_DIR", std::string());
-  core()->initialize("Demo", "1", "");
-  std::string parent = Portable::getTempPath() + "/OrvanTMP";
-  Portable::toForwardSlashes(parent);
-  const std::string temporary = core()->getTemporaryDirectory();
-  EXPECT_TRUE(isSessionFolderOf(temporary, parent)) << temporary;
-  EXPECT_TRUE(Portable::isDirectory(temporary));
+  expectTemporaryFolderUnderTheSystemPath(std::string());
   const std::string log = Testing::readTextFile(path("appdata/Demo/lastSession.log"));
   EXPECT_NE(log.find("ORV_TMP_DIR is empty\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("ORV_TMP_DIR = "), std::string::npos) << log;

@@ -36,6 +36,29 @@ class WorkThread : public Thread {
   ThreadLocalValue<std::string>& value;
 };
 
+/// Starts `count` host threads that stay alive until each has taken its key,
+/// and answers the keys they held at once.
+std::set<std::int32_t> keysOfHostThreadsAliveAtOnce(int count) {
+  std::mutex guard;
+  std::set<std::int32_t> keys;
+  Semaphore arrived, leave;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < count; ++t)
+    threads.emplace_back([&] {
+      const std::int32_t key = Thread::getCurrentKey();
+      {
+        std::lock_guard<std::mutex> lock(guard);
+        keys.insert(key);
+      }
+      arrived.post();
+      leave.wait();
+    });
+  for (int t = 0; t < count; ++t) arrived.wait();
+  for (int t = 0; t < count; ++t) leave.post();
+  for (std::thread& thread : threads) thread.join();
+  return keys;
+}
+
 TEST(ThreadLocalValue, EachThreadStartsFromACopyOfTheDefault) {
   ThreadLocalValue<std::string> value("default");
   std::string& mine = value.get();
@@ -107,25 +130,9 @@ TEST(ThreadLocalValue, EndedHostThreadsHandTheirKeysAndValuesOn) {
 
   // Four at a time: each live thread has a key of its own, and only four keys
   // ever serve.
-  std::mutex guard;
   keys.clear();
   for (int round = 0; round < 100; ++round) {
-    Semaphore arrived, leave;
-    std::set<std::int32_t> live;
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t)
-      threads.emplace_back([&] {
-        const std::int32_t key = Thread::getCurrentKey();
-        {
-          std::lock_guard<std::mutex> lock(guard);
-          live.insert(key);
-        }
-        arrived.post();
-        leave.wait();
-      });
-    for (int t = 0; t < 4; ++t) arrived.wait();
-    for (int t = 0; t < 4; ++t) leave.post();
-    for (std::thread& thread : threads) thread.join();
+    const std::set<std::int32_t> live = keysOfHostThreadsAliveAtOnce(4);
     ASSERT_EQ(live.size(), 4u) << "round " << round;
     EXPECT_EQ(live.count(mainKey), 0u);
     keys.insert(live.begin(), live.end());
@@ -141,26 +148,10 @@ TEST(ThreadLocalValue, HostKeysWrapAroundPastTheirLimitWithoutClashing) {
   constexpr std::int32_t limit = std::numeric_limits<std::int32_t>::min();
   Orvan::Core::setLastHostKey(limit + 2);
 
-  std::mutex guard;
-  std::set<std::int32_t> keys;
-  Semaphore arrived, leave;
-  std::vector<std::thread> threads;
   // More than the keys that threads of earlier tests in this process gave
   // back, which are handed out first, and than the two left in the range.
   constexpr int count = 16;
-  for (int t = 0; t < count; ++t)
-    threads.emplace_back([&] {
-      const std::int32_t key = Thread::getCurrentKey();
-      {
-        std::lock_guard<std::mutex> lock(guard);
-        keys.insert(key);
-      }
-      arrived.post();
-      leave.wait();
-    });
-  for (int t = 0; t < count; ++t) arrived.wait();
-  for (int t = 0; t < count; ++t) leave.post();
-  for (std::thread& thread : threads) thread.join();
+  const std::set<std::int32_t> keys = keysOfHostThreadsAliveAtOnce(count);
 
   ASSERT_EQ(keys.size(), static_cast<std::size_t>(count)) << "two live threads shared a key";
   EXPECT_EQ(keys.count(mainKey), 0u);
