@@ -6,6 +6,7 @@
 
 #include "thread/CurrentProgressStack.h"
 #include "thread/ForcedUnwind.h"
+#include "thread/PoolScheduler.h"
 #include "thread/ReportFailure.h"
 #include "thread/RunningThread.h"
 
@@ -193,7 +194,7 @@ void Parallel::waitForJobs() {
   // Run the jobs that no worker has started yet, oldest first; jobs that they
   // add are queued behind and run too.
   Pool* pool = Pool::instance();
-  while (Job* job = pool->takeOldest(*this)) job->run();
+  while (Job* job = pool->scheduler->takeOldest(*this)) job->run();
   if (allFinished()) return;
 
   // Then wait for the jobs that workers run (a semaphore is made only then).

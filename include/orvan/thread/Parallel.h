@@ -117,13 +117,13 @@ class ORVAN_API Parallel : public ThreadSafe {
     friend class Pool;
 
     /// Set once a worker or a waiting thread has taken the job; guarded by
-    /// the pool's mutex.
+    /// the pool's queue lock.
     bool started;
     Parallel* owner;
     CallBack* callback;
     bool autoDelete;
     /// The neighbours among the owner's queued jobs, older and newer; null at
-    /// the ends and once the job is taken. Guarded by the pool's mutex.
+    /// the ends and once the job is taken. Guarded by the pool's queue lock.
     Job* olderOfOwner;
     Job* newerOfOwner;
   };
@@ -174,12 +174,12 @@ class ORVAN_API Parallel : public ThreadSafe {
     /// of a worker that could not be started (and keeps no pool then).
     static Pool* instance();
 
-    /// Queues a job in front of the newest one and makes one more unit of
-    /// `available` for it.
+    /// Queues a job as the newest one and wakes an idle worker for it when
+    /// none is looking for work.
     void push(Job* job);
 
-    /// Withdraws a queued job that no one has started, consuming its unit of
-    /// `available`, and answers true; answers false if it has been started.
+    /// Withdraws a queued job that no one has started and answers true;
+    /// answers false if it has been started.
     bool take(Job* job);
 
     /// Replaces all workers by `count` new ones (none for 0 or less): the old
@@ -200,59 +200,15 @@ class ORVAN_API Parallel : public ThreadSafe {
     friend class Parallel;
     friend class Parallel::Thread;
 
-    /// For a thread that waits for `parallel`: withdraws the oldest of its
-    /// queued jobs as `take` does and answers it, or null when none is queued.
-    Job* takeOldest(Parallel& parallel);
+    /// The queue, the workers and how idle workers sleep and wake; defined
+    /// with the pool's code.
+    class Scheduler;
 
     Pool();
     /// Never called on the process's pool (see above); stops its workers.
     ~Pool() override;
 
-    /// Starts workers numbered from 0 while the number is below `count`.
-    /// Called with `sizeMutex` held.
-    void startWorkers(std::int32_t count);
-    /// Sends one stop request per worker, then joins and deletes each one.
-    /// Called with `sizeMutex` held.
-    void stopWorkers();
-    /// Unlinks a queued job from the queue and from its owner's queued jobs,
-    /// and marks it started. Called with `mutex` held.
-    void unlink(Job* job);
-    /// For the workers: waits for a unit of `available` and answers the
-    /// newest queued job, unlinked and started, or null for a stop request.
-    Job* next();
-
-    /// Makes the calling worker one of the `maxWatchers` that wait on
-    /// `available`, if a place is free.
-    bool becomeWatcher();
-    /// Ends the calling worker's watch after it took a unit. Wakes a parked
-    /// worker when no watcher is left or when jobs are still queued.
-    void leaveWatcher(bool jobsQueued);
-    /// Puts the calling worker to sleep on `idle` until another one wakes it.
-    void park();
-    /// Wakes one parked worker, if there is one.
-    void wakeParked();
-
-    /// How many workers wait on `available` at once. The others sleep on
-    /// `idle`: a unit posted while workers sleep on `available` costs the
-    /// poster a wake in the kernel, and many workers spinning on it slow down
-    /// every post and every take.
-    static constexpr std::int32_t maxWatchers = 2;
-
-    /// Queued jobs plus pending stop requests.
-    Semaphore available;
-    /// Where workers beyond the watchers sleep; posted once per wake.
-    Semaphore idle;
-    /// Workers waiting on `available`, and workers asleep on `idle` that no
-    /// one has woken yet.
-    std::atomic<std::int32_t> watchers;
-    std::atomic<std::int32_t> parked;
-    /// The workers in creation order; guarded by `sizeMutex`.
-    std::vector<Parallel::Thread*> threads;
-    /// The newest queued job, null when none is queued; guarded by `mutex`.
-    Job* head;
-    /// Serialises setSize calls, which must not hold `mutex` while they join
-    /// workers (the workers need it to stop).
-    mutable Mutex sizeMutex;
+    Scheduler* const scheduler;
   };
 
   /// A worker of the pool, named "Parallel::Pool thread #" and its number.
@@ -377,7 +333,7 @@ class ORVAN_API Parallel : public ThreadSafe {
   Failures collected;
   Failures published;
   /// The oldest and the newest of the jobs that no one has taken yet; guarded
-  /// by the pool's mutex.
+  /// by the pool's queue lock.
   Job* oldestQueued;
   Job* newestQueued;
   std::atomic<bool> progressEnabled;
