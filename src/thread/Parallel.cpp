@@ -65,7 +65,9 @@ Parallel::Job::Job(Parallel* owner_, CallBack* callback_, bool autoDelete_)
 
 Parallel::Job::~Job() { delete callback; }
 
-void Parallel::Job::run() {
+void Parallel::Job::run() { runUncounted()->finishJobs(1); }
+
+Parallel* Parallel::Job::runUncounted() {
   Parallel* const parallel = owner;
   currentProgressStack().push(parallel->getProgress());
   {
@@ -91,8 +93,7 @@ void Parallel::Job::run() {
       progress->step(1);
     }
   }
-  // The last touch of the owner: a waiting thread may destroy it at once.
-  parallel->finishJob();
+  return parallel;
 }
 
 Parallel::Parallel()
@@ -193,8 +194,15 @@ void Parallel::waitForJobs() {
   if (allFinished()) return;
   // Run the jobs that no worker has started yet, oldest first; jobs that they
   // add are queued behind and run too.
+  // Their count is settled once they have run: this thread is not the last
+  // to touch the Parallel, since it waits for it.
   Pool* pool = Pool::instance();
-  while (Job* job = pool->scheduler->takeOldest(*this)) job->run();
+  std::int64_t ran = 0;
+  while (Job* job = pool->scheduler->takeOldest(*this)) {
+    job->runUncounted();
+    ++ran;
+  }
+  if (ran) finishJobs(ran);
   if (allFinished()) return;
 
   // Then wait for the jobs that workers run (a semaphore is made only then).
@@ -216,20 +224,20 @@ bool Parallel::allFinished() {
   return unfinished.load(std::memory_order_acquire) == 0;
 }
 
-void Parallel::finishJob() {
+void Parallel::finishJobs(std::int64_t count) {
   // While other jobs are unfinished no one is woken: count without the lock,
   // which the finishing workers would otherwise all take.
-  std::int64_t count = unfinished.load(std::memory_order_relaxed);
-  while (count > 1)
-    if (unfinished.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel,
+  std::int64_t current = unfinished.load(std::memory_order_relaxed);
+  while (current > count)
+    if (unfinished.compare_exchange_weak(current, current - count, std::memory_order_acq_rel,
                                          std::memory_order_relaxed))
       return;
-  // Perhaps the last one: the count reaches 0 only under the lock, where the
+  // Perhaps the last ones: the count reaches 0 only under the lock, where the
   // waiting threads register.
   Waiter* woken = nullptr;
   {
     ThreadLock guard(jobsMutex);
-    if (unfinished.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    if (unfinished.fetch_sub(count, std::memory_order_acq_rel) == count) {
       woken = waiters;
       waiters = nullptr;
     }

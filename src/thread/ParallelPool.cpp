@@ -71,19 +71,17 @@ std::vector<std::string> Parallel::Pool::getWorkerNames() const {
 Parallel::Pool::Scheduler::Scheduler(Pool& pool_) : pool(pool_), wake(0) {}
 
 void Parallel::Pool::Scheduler::push(Job* job) {
-  // Counted first, so that a worker that looks at `queued` after the job is
-  // in `incoming` cannot miss it.
-  queued.fetch_add(1, std::memory_order_seq_cst);
   job->previous = nullptr;
   Job* top = incoming.load(std::memory_order_relaxed);
   do {
     job->next = top;
-  } while (!incoming.compare_exchange_weak(top, job, std::memory_order_release,
+  } while (!incoming.compare_exchange_weak(top, job, std::memory_order_seq_cst,
                                            std::memory_order_relaxed));
   // A spinning worker will see the job; otherwise a sleeper is woken for it.
   // Sequentially consistent with `sleep`: either the pusher sees the worker
   // that is going to sleep, or that worker sees the count.
-  if (spinning.load(std::memory_order_seq_cst) == 0) wakeOne();
+  if (sleeping.load(std::memory_order_seq_cst) > 0 && spinning.load(std::memory_order_seq_cst) == 0)
+    wakeOne();
 }
 
 bool Parallel::Pool::Scheduler::take(Job* job) {
@@ -96,23 +94,25 @@ bool Parallel::Pool::Scheduler::take(Job* job) {
 
 Parallel::Job* Parallel::Pool::Scheduler::takeOldest(Parallel& parallel) {
   SpinLockGuard guard(queueLock);
-  admitIncoming();
+  // The incoming jobs are newer than those in the chain: they are needed only
+  // when none of this Parallel's jobs is in the chain.
+  if (!parallel.oldestQueued) admitIncoming();
   Job* job = parallel.oldestQueued;
   if (job) unlink(job);
   return job;
 }
 
-Parallel::Job* Parallel::Pool::Scheduler::takeNewest() {
-  if (queued.load(std::memory_order_acquire) <= 0) return nullptr;
+Parallel::Job* Parallel::Pool::Scheduler::takeForWorker() {
+  if (!anyQueued()) return nullptr;
   Job* job;
   {
     SpinLockGuard guard(queueLock);
-    admitIncoming();
+    if (!head || workerCount.load(std::memory_order_relaxed) <= 1) admitIncoming();
     job = head;
     if (job) unlink(job);
   }
   // More work than this worker: when no one looks for it, a sleeper does.
-  if (job && queued.load(std::memory_order_seq_cst) > 0 &&
+  if (job && anyQueued() && sleeping.load(std::memory_order_seq_cst) > 0 &&
       spinning.load(std::memory_order_seq_cst) == 0)
     wakeOne();
   return job;
@@ -140,6 +140,7 @@ void Parallel::Pool::Scheduler::admitIncoming() {
   if (head) head->previous = oldest;
   newest->previous = nullptr;
   head = newest;
+  chained.store(true, std::memory_order_seq_cst);
 }
 
 void Parallel::Pool::Scheduler::unlink(Job* job) {
@@ -163,13 +164,32 @@ void Parallel::Pool::Scheduler::unlink(Job* job) {
   job->olderOfOwner = nullptr;
   job->newerOfOwner = nullptr;
   job->started = true;
-  queued.fetch_sub(1, std::memory_order_relaxed);
+  if (!head) chained.store(false, std::memory_order_seq_cst);
 }
 
-Parallel::Job* Parallel::Pool::Scheduler::next() {
+void Parallel::Pool::Scheduler::work() {
+  // The jobs run since the last settlement, all of one owner, whose count of
+  // finished jobs is settled at once: before a job of another owner, and
+  // before looking for work elsewhere or sleeping. The owner cannot go
+  // meanwhile, as it waits for them.
+  Parallel* owner = nullptr;
+  std::int64_t owed = 0;
+  auto settle = [&] {
+    if (owed) owner->finishJobs(owed);
+    owed = 0;
+  };
   for (;;) {
-    if (Job* job = takeNewest()) return job;
-    if (takeStop()) return nullptr;
+    if (Job* job = takeForWorker()) {
+      if (job->owner != owner) {
+        settle();
+        owner = job->owner;
+      }
+      job->runUncounted();
+      ++owed;
+      continue;
+    }
+    settle();
+    if (takeStop()) return;
     if (!spinForWork()) sleep();
   }
 }
@@ -191,7 +211,7 @@ bool Parallel::Pool::Scheduler::spinForWork() {
                                            std::memory_order_relaxed));
   bool found = false;
   for (unsigned round = 0; round < spinRounds && !found; ++round) {
-    found = queued.load(std::memory_order_relaxed) > 0 || stops.load(std::memory_order_relaxed) > 0;
+    found = anyQueued() || stops.load(std::memory_order_relaxed) > 0;
     if (!found) spinRound(round);
   }
   // A push that saw this spinner woke no one: if it was missed here, `sleep`
@@ -202,7 +222,7 @@ bool Parallel::Pool::Scheduler::spinForWork() {
 
 void Parallel::Pool::Scheduler::sleep() {
   sleeping.fetch_add(1, std::memory_order_seq_cst);
-  if (queued.load(std::memory_order_seq_cst) > 0 || stops.load(std::memory_order_seq_cst) > 0) {
+  if (anyQueued() || stops.load(std::memory_order_seq_cst) > 0) {
     // Work arrived: withdraw, unless a waker has claimed this sleeper (or
     // another one) already; then its post is on the way and is taken below.
     std::int32_t current = sleeping.load(std::memory_order_relaxed);
@@ -239,6 +259,7 @@ void Parallel::Pool::Scheduler::startWorkers(std::int32_t count) {
       throw;
     }
     threads.push_back(worker);
+    workerCount.store(static_cast<std::int32_t>(threads.size()), std::memory_order_relaxed);
   }
 }
 
@@ -252,6 +273,7 @@ void Parallel::Pool::Scheduler::stopWorkers() {
     delete worker;
   }
   threads.clear();
+  workerCount.store(0, std::memory_order_relaxed);
 }
 
 Parallel::Thread::Thread(Pool& pool_, std::int32_t number_)
@@ -262,7 +284,7 @@ Parallel::Thread::Thread(Pool& pool_, std::int32_t number_)
 Parallel::Thread::~Thread() { join(); }
 
 void Parallel::Thread::run() {
-  while (Job* job = pool.scheduler->next()) job->run();
+  pool.scheduler->work();
 }
 
 }  // namespace Core

@@ -40,11 +40,13 @@ class Parallel::Pool::Scheduler {
   bool take(Job* job);
   /// Withdraws the oldest queued job of `parallel`; null when none is queued.
   Job* takeOldest(Parallel& parallel);
-  /// For a worker: the newest queued job, taken, or null for a stop request
-  /// met while no job is queued. Spins, then sleeps, while there is neither.
-  Job* next();
+  /// The loop of a worker: runs jobs until it meets a stop request while no
+  /// job is queued; spins, then sleeps, while there is neither.
+  void work();
   /// Whether a job is queued or being pushed.
-  bool anyQueued() const { return queued.load(std::memory_order_seq_cst) > 0; }
+  bool anyQueued() const {
+    return incoming.load(std::memory_order_seq_cst) || chained.load(std::memory_order_seq_cst);
+  }
 
   /// Starts workers numbered from 0 while the number is below `count`.
   /// Called with `sizeMutex` held.
@@ -66,8 +68,12 @@ class Parallel::Pool::Scheduler {
   /// marks it started and counts it out of `queued`. Called with `queueLock`
   /// held.
   void unlink(Job* job);
-  /// The newest queued job, taken; null when none is queued.
-  Job* takeNewest();
+  /// For a worker: a queued job, taken, null when none is queued. With one
+  /// worker it is the newest; with more, the newest of those moved into the
+  /// chain already, and the incoming jobs are moved only once the chain is
+  /// empty, so that workers draining a busy queue leave the pushers' `incoming`
+  /// alone.
+  Job* takeForWorker();
   /// Consumes one pending stop request, if there is one.
   bool takeStop();
   /// Spins until a job is queued or a stop is requested, for a while, if
@@ -99,9 +105,10 @@ class Parallel::Pool::Scheduler {
   alignas(cacheLine) std::atomic<Job*> incoming{nullptr};
   /// The newest admitted job that no one has taken; guarded by `queueLock`.
   Job* head = nullptr;
-  /// Jobs pushed and not yet taken: counted before a job is pushed and after
-  /// it is taken, so it never undercounts.
-  alignas(cacheLine) std::atomic<std::int64_t> queued{0};
+  /// Whether `head` is set, for those who look without the lock.
+  alignas(cacheLine) std::atomic<bool> chained{false};
+  /// The number of workers, for `takeForWorker`.
+  std::atomic<std::int32_t> workerCount{0};
   /// Stop requests not yet consumed.
   alignas(cacheLine) std::atomic<std::int32_t> stops{0};
   /// Workers that spin for work, and workers asleep (or about to sleep) on

@@ -116,6 +116,10 @@ class ORVAN_API Parallel : public ThreadSafe {
     friend class Parallel;
     friend class Pool;
 
+    /// `run` without its last step: answers the owner, which the caller must
+    /// still tell (with `finishJobs`) that the job has finished.
+    Parallel* runUncounted();
+
     /// Set once a worker or a waiting thread has taken the job; guarded by
     /// the pool's queue lock.
     bool started;
@@ -309,9 +313,9 @@ class ORVAN_API Parallel : public ThreadSafe {
   void waitForJobs();
   /// Whether every job added so far has finished.
   bool allFinished();
-  /// Counts one job finished and wakes the waiting threads when it was the
-  /// last; the Parallel may be gone as soon as it returns.
-  void finishJob();
+  /// Counts `count` jobs finished and wakes the waiting threads when they were
+  /// the last; the Parallel may be gone as soon as it returns.
+  void finishJobs(std::int64_t count);
 
   std::atomic<ParallelProgress*> progress;
   std::atomic<bool> autoDelete;
