@@ -102,19 +102,12 @@ Parallel::Job* Parallel::Pool::Scheduler::takeOldest(Parallel& parallel) {
   return job;
 }
 
-Parallel::Job* Parallel::Pool::Scheduler::takeForWorker() {
-  if (!anyQueued()) return nullptr;
-  Job* job;
-  {
-    SpinLockGuard guard(queueLock);
-    if (!head || workerCount.load(std::memory_order_relaxed) <= 1) admitIncoming();
-    job = head;
-    if (job) unlink(job);
-  }
-  // More work than this worker: when no one looks for it, a sleeper does.
-  if (job && anyQueued() && sleeping.load(std::memory_order_seq_cst) > 0 &&
-      spinning.load(std::memory_order_seq_cst) == 0)
-    wakeOne();
+Parallel::Job* Parallel::Pool::Scheduler::tryTakeForWorker() {
+  if (!anyQueued() || !queueLock.tryLock()) return nullptr;
+  if (!head || workerCount.load(std::memory_order_relaxed) <= 1) admitIncoming();
+  Job* job = head;
+  if (job) unlink(job);
+  queueLock.unlock();
   return job;
 }
 
@@ -140,7 +133,8 @@ void Parallel::Pool::Scheduler::admitIncoming() {
   if (head) head->previous = oldest;
   newest->previous = nullptr;
   head = newest;
-  chained.store(true, std::memory_order_seq_cst);
+  // Written only when it changes: every worker that looks for work reads it.
+  if (!chained.load(std::memory_order_relaxed)) chained.store(true, std::memory_order_seq_cst);
 }
 
 void Parallel::Pool::Scheduler::unlink(Job* job) {
@@ -164,7 +158,7 @@ void Parallel::Pool::Scheduler::unlink(Job* job) {
   job->olderOfOwner = nullptr;
   job->newerOfOwner = nullptr;
   job->started = true;
-  if (!head) chained.store(false, std::memory_order_seq_cst);
+  if (!head) chained.store(false, std::memory_order_seq_cst);  // only the last job empties it
 }
 
 void Parallel::Pool::Scheduler::work() {
@@ -179,18 +173,22 @@ void Parallel::Pool::Scheduler::work() {
     owed = 0;
   };
   for (;;) {
-    if (Job* job = takeForWorker()) {
-      if (job->owner != owner) {
-        settle();
-        owner = job->owner;
+    Job* job = tryTakeForWorker();
+    if (!job) {
+      settle();
+      if (takeStop()) return;
+      job = spinForJob();
+      if (!job) {
+        sleep();
+        continue;
       }
-      job->runUncounted();
-      ++owed;
-      continue;
     }
-    settle();
-    if (takeStop()) return;
-    if (!spinForWork()) sleep();
+    if (job->owner != owner) {
+      settle();
+      owner = job->owner;
+    }
+    job->runUncounted();
+    ++owed;
   }
 }
 
@@ -203,28 +201,36 @@ bool Parallel::Pool::Scheduler::takeStop() {
   return false;
 }
 
-bool Parallel::Pool::Scheduler::spinForWork() {
+Parallel::Job* Parallel::Pool::Scheduler::spinForJob() {
   std::int32_t current = spinning.load(std::memory_order_relaxed);
   do {
-    if (current >= maxSpinning) return false;
+    if (current >= maxSpinning) return nullptr;
   } while (!spinning.compare_exchange_weak(current, current + 1, std::memory_order_seq_cst,
                                            std::memory_order_relaxed));
-  bool found = false;
-  for (unsigned round = 0; round < spinRounds && !found; ++round) {
-    found = anyQueued() || stops.load(std::memory_order_relaxed) > 0;
-    if (!found) spinRound(round);
+  Job* job = nullptr;
+  for (unsigned round = 0; round < spinRounds; ++round) {
+    if (stops.load(std::memory_order_relaxed) > 0) break;
+    if (!queueLock.isLocked() && (job = tryTakeForWorker())) break;
+    spinRound(round);
   }
-  // A push that saw this spinner woke no one: if it was missed here, `sleep`
-  // finds it in `queued` after leaving.
   spinning.fetch_sub(1, std::memory_order_seq_cst);
-  return found;
+  // The last spinner leaving with a job while more are queued wakes a sleeper
+  // to look for them: a burst reaches every worker, one wake at a time.
+  if (job && anyQueued() && sleeping.load(std::memory_order_seq_cst) > 0 &&
+      spinning.load(std::memory_order_seq_cst) == 0)
+    wakeOne();
+  return job;
 }
 
 void Parallel::Pool::Scheduler::sleep() {
   sleeping.fetch_add(1, std::memory_order_seq_cst);
-  if (anyQueued() || stops.load(std::memory_order_seq_cst) > 0) {
-    // Work arrived: withdraw, unless a waker has claimed this sleeper (or
-    // another one) already; then its post is on the way and is taken below.
+  // Sequentially consistent with `push` and with the spinners: work that
+  // arrived is seen here, unless a spinner is still there to take it (and
+  // the last spinner to leave looks again, as this worker does now).
+  if (stops.load(std::memory_order_seq_cst) > 0 ||
+      (anyQueued() && spinning.load(std::memory_order_seq_cst) == 0)) {
+    // Withdraw, unless a waker has claimed this sleeper (or another one)
+    // already; then its post is on the way and is taken below.
     std::int32_t current = sleeping.load(std::memory_order_relaxed);
     while (current > 0)
       if (sleeping.compare_exchange_weak(current, current - 1, std::memory_order_seq_cst,

@@ -68,19 +68,20 @@ class Parallel::Pool::Scheduler {
   /// marks it started and counts it out of `queued`. Called with `queueLock`
   /// held.
   void unlink(Job* job);
-  /// For a worker: a queued job, taken, null when none is queued. With one
-  /// worker it is the newest; with more, the newest of those moved into the
-  /// chain already, and the incoming jobs are moved only once the chain is
-  /// empty, so that workers draining a busy queue leave the pushers' `incoming`
-  /// alone.
-  Job* takeForWorker();
+  /// For a worker: a queued job, taken; null when none is queued or when
+  /// another thread holds the queue lock. With one worker it is the newest;
+  /// with more, the newest of those moved into the chain already, and the
+  /// incoming jobs are moved only once the chain is empty, so that workers
+  /// draining a busy queue leave the pushers' `incoming` alone.
+  Job* tryTakeForWorker();
   /// Consumes one pending stop request, if there is one.
   bool takeStop();
-  /// Spins until a job is queued or a stop is requested, for a while, if
-  /// fewer than `maxSpinning` workers spin already. Answers whether there is
-  /// something to take.
-  bool spinForWork();
-  /// Sleeps on `wake`, unless work arrived while it got ready to.
+  /// If fewer than `maxSpinning` workers spin already: spins for a while
+  /// until it takes a job (answered) or a stop is requested (null). Null at
+  /// once otherwise.
+  Job* spinForJob();
+  /// Sleeps on `wake`, unless a stop was requested or work arrived that no
+  /// spinner is there to take.
   void sleep();
   /// Wakes one sleeping worker, if there is one.
   void wakeOne();

@@ -44,7 +44,14 @@ class SpinLock {
     for (unsigned round = 0; locked.exchange(true, std::memory_order_acquire); ++round)
       while (locked.load(std::memory_order_relaxed)) spinRound(round++);
   }
+  /// Takes the lock if it is free, without waiting.
+  bool tryLock() {
+    return !locked.load(std::memory_order_relaxed) &&
+           !locked.exchange(true, std::memory_order_acquire);
+  }
   void unlock() { locked.store(false, std::memory_order_release); }
+  /// Whether some thread holds the lock now.
+  bool isLocked() const { return locked.load(std::memory_order_relaxed); }
 
  private:
   std::atomic<bool> locked{false};

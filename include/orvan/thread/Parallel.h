@@ -323,8 +323,10 @@ class ORVAN_API Parallel : public ThreadSafe {
   /// `unfinished` reaching 0.
   mutable Mutex jobsMutex;
   /// Jobs added and not yet finished. It is counted down without the lock
-  /// except to 0, and read as 0 only under the lock.
-  std::atomic<std::int64_t> unfinished;
+  /// except to 0, and read as 0 only under the lock. On a cache line of its
+  /// own: the threads that add and finish jobs write it all the time, and the
+  /// pool's chain of this Parallel's queued jobs is best left out of that.
+  alignas(64) std::atomic<std::int64_t> unfinished;
   /// The threads blocked in `wait`, woken all at once when `unfinished`
   /// reaches 0.
   Waiter* waiters;
@@ -338,7 +340,7 @@ class ORVAN_API Parallel : public ThreadSafe {
   Failures published;
   /// The oldest and the newest of the jobs that no one has taken yet; guarded
   /// by the pool's queue lock.
-  Job* oldestQueued;
+  alignas(64) Job* oldestQueued;
   Job* newestQueued;
   std::atomic<bool> progressEnabled;
 };
