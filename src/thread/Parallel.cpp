@@ -103,6 +103,7 @@ Parallel::Parallel()
       waiters(nullptr),
       oldestQueued(nullptr),
       newestQueued(nullptr),
+      waitingThreads(0),
       progressEnabled(false) {}
 
 Parallel::~Parallel() {
@@ -148,7 +149,9 @@ void Parallel::wait() {
     ORVAN_THROW(ExceptionCore,
                 "a job cannot wait for its own Parallel: only add may be called from inside it",
                 "Orvan::Core::Parallel::wait");
+  waitingThreads.fetch_add(1, std::memory_order_seq_cst);
   waitForJobs();
+  waitingThreads.fetch_sub(1, std::memory_order_relaxed);
   // Every job of the round has finished and recorded its failure: the round
   // is closed and the next one starts empty.
   ThreadLock guard(jobsMutex);

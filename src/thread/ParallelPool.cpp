@@ -102,9 +102,9 @@ Parallel::Job* Parallel::Pool::Scheduler::takeOldest(Parallel& parallel) {
   return job;
 }
 
-Parallel::Job* Parallel::Pool::Scheduler::tryTakeForWorker() {
+Parallel::Job* Parallel::Pool::Scheduler::tryTakeForWorker(bool admit) {
   if (!anyQueued() || !queueLock.tryLock()) return nullptr;
-  if (!head || workerCount.load(std::memory_order_relaxed) <= 1) admitIncoming();
+  if (workerCount.load(std::memory_order_relaxed) <= 1 || (admit && !head)) admitIncoming();
   Job* job = head;
   if (job) unlink(job);
   queueLock.unlock();
@@ -172,13 +172,21 @@ void Parallel::Pool::Scheduler::work() {
     if (owed) owner->finishJobs(owed);
     owed = 0;
   };
+  // A count owed to an owner that a thread waits for is settled as soon as
+  // the worker finds no job at hand; otherwise only before the worker sleeps
+  // or runs another owner's job, so that the thread adding the jobs does not
+  // meet their finishing on `unfinished` at every add.
   for (;;) {
-    Job* job = tryTakeForWorker();
+    Job* job = tryTakeForWorker(false);
     if (!job) {
-      settle();
-      if (takeStop()) return;
-      job = spinForJob();
+      if (owed && owner->waitingThreads.load(std::memory_order_seq_cst) > 0) settle();
+      if (takeStop()) {
+        settle();
+        return;
+      }
+      job = spinForJob(owner, owed);
       if (!job) {
+        settle();
         sleep();
         continue;
       }
@@ -201,7 +209,7 @@ bool Parallel::Pool::Scheduler::takeStop() {
   return false;
 }
 
-Parallel::Job* Parallel::Pool::Scheduler::spinForJob() {
+Parallel::Job* Parallel::Pool::Scheduler::spinForJob(Parallel*& owner, std::int64_t& owed) {
   std::int32_t current = spinning.load(std::memory_order_relaxed);
   do {
     if (current >= maxSpinning) return nullptr;
@@ -210,7 +218,16 @@ Parallel::Job* Parallel::Pool::Scheduler::spinForJob() {
   Job* job = nullptr;
   for (unsigned round = 0; round < spinRounds; ++round) {
     if (stops.load(std::memory_order_relaxed) > 0) break;
-    if (!queueLock.isLocked() && (job = tryTakeForWorker())) break;
+    // Now and then, not at every round: jobs that a busy thread pushes one
+    // after the other are then moved into the chain by the dozen, and the
+    // pusher's `incoming` is not taken from it at every push.
+    if (round % pollRounds == 0) {
+      if (owed && owner->waitingThreads.load(std::memory_order_seq_cst) > 0) {
+        owner->finishJobs(owed);
+        owed = 0;
+      }
+      if (!queueLock.isLocked() && (job = tryTakeForWorker(true))) break;
+    }
     spinRound(round);
   }
   spinning.fetch_sub(1, std::memory_order_seq_cst);

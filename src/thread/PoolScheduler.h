@@ -68,18 +68,21 @@ class Parallel::Pool::Scheduler {
   /// marks it started and counts it out of `queued`. Called with `queueLock`
   /// held.
   void unlink(Job* job);
-  /// For a worker: a queued job, taken; null when none is queued or when
-  /// another thread holds the queue lock. With one worker it is the newest;
-  /// with more, the newest of those moved into the chain already, and the
-  /// incoming jobs are moved only once the chain is empty, so that workers
-  /// draining a busy queue leave the pushers' `incoming` alone.
-  Job* tryTakeForWorker();
+  /// For a worker: a queued job, taken; null when none is at hand or when
+  /// another thread holds the queue lock. With one worker it is the newest.
+  /// With more, it is the newest of the chain; the incoming jobs are moved
+  /// into the chain only by a spinner (`admit`) and only when the chain is
+  /// empty, so that workers draining a busy queue leave the pushers'
+  /// `incoming` alone.
+  Job* tryTakeForWorker(bool admit);
   /// Consumes one pending stop request, if there is one.
   bool takeStop();
   /// If fewer than `maxSpinning` workers spin already: spins for a while
   /// until it takes a job (answered) or a stop is requested (null). Null at
   /// once otherwise.
-  Job* spinForJob();
+  /// `owner` and `owed` are the worker's unsettled count, settled on the way
+  /// when a thread starts waiting for the owner.
+  Job* spinForJob(Parallel*& owner, std::int64_t& owed);
   /// Sleeps on `wake`, unless a stop was requested or work arrived that no
   /// spinner is there to take.
   void sleep();
@@ -92,6 +95,8 @@ class Parallel::Pool::Scheduler {
   /// How many rounds of `spinRound` a worker spins before it sleeps: some
   /// tens of microseconds, about the time a sleep and a wake cost together.
   static constexpr unsigned spinRounds = 2000;
+  /// Every how many rounds a spinner looks for work.
+  static constexpr unsigned pollRounds = 16;
 
   /// The fields that different threads write apart from each other sit on
   /// cache lines of their own, so that a worker taking the lock does not slow

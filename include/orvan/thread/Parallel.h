@@ -342,6 +342,9 @@ class ORVAN_API Parallel : public ThreadSafe {
   /// by the pool's queue lock.
   alignas(64) Job* oldestQueued;
   Job* newestQueued;
+  /// Threads inside `wait`: workers settle their counts of this Parallel's
+  /// finished jobs at once while there are any.
+  alignas(64) std::atomic<std::int32_t> waitingThreads;
   std::atomic<bool> progressEnabled;
 };
 
