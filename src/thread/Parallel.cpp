@@ -6,6 +6,7 @@
 
 #include "thread/CurrentProgressStack.h"
 #include "thread/ForcedUnwind.h"
+#include "thread/JobStorage.h"
 #include "thread/PoolScheduler.h"
 #include "thread/ReportFailure.h"
 #include "thread/RunningThread.h"
@@ -84,7 +85,7 @@ Parallel* Parallel::Job::runUncounted() {
   }
   currentProgressStack().pop();
 
-  if (autoDelete) delete this;
+  if (autoDelete) parallel->disposeJob(this);
 
   // From here on only the owner is used: the job may be gone.
   if (ParallelProgress* progress = parallel->getProgress()) {
@@ -104,7 +105,8 @@ Parallel::Parallel()
       oldestQueued(nullptr),
       newestQueued(nullptr),
       waitingThreads(0),
-      progressEnabled(false) {}
+      progressEnabled(false),
+      storage(nullptr) {}
 
 Parallel::~Parallel() {
   wait();
@@ -114,7 +116,8 @@ Parallel::~Parallel() {
     remaining.swap(kept);
   }
   // Jobs that were not deleted as they ran; their callbacks go with them.
-  for (Job* job : remaining) delete job;
+  for (Job* job : remaining) disposeJob(job);
+  delete storage.load(std::memory_order_acquire);
   // Last, as progress objects made by the callbacks may be attached to it.
   delete progress.exchange(nullptr);
 }
@@ -132,16 +135,50 @@ Parallel& Parallel::add(std::unique_ptr<CallBack> callback) {
 Parallel& Parallel::add(CallBack* callback) {
   Pool* pool = Pool::instance();
   const bool deleteWhenRun = getAutoDelete();
-  std::unique_ptr<Job> job(new Job(this, callback, deleteWhenRun));
+  Job* job;
+  try {
+    job = new (jobStorage().take()) Job(this, callback, deleteWhenRun);
+  } catch (...) {
+    ORVAN_RETHROW_FORCED_UNWIND();
+    delete callback;
+    throw;
+  }
+  job->recycled = true;
   if (!deleteWhenRun) {
-    ThreadLock guard(jobsMutex);
-    kept.push_back(job.get());  // may throw: nothing is counted yet
+    try {
+      ThreadLock guard(jobsMutex);
+      kept.push_back(job);  // may throw: nothing is counted yet
+    } catch (...) {
+      ORVAN_RETHROW_FORCED_UNWIND();
+      disposeJob(job);
+      throw;
+    }
   }
   // Counted before it is queued: whoever takes it finishes it, and a waiting
   // thread must not see the count reach 0 before that.
   unfinished.fetch_add(1, std::memory_order_relaxed);
-  pool->push(job.release());
+  pool->push(job);
   return *this;
+}
+
+JobStorage& Parallel::jobStorage() {
+  JobStorage* current = storage.load(std::memory_order_acquire);
+  if (current) return *current;
+  auto* made = new JobStorage(sizeof(Job));
+  if (storage.compare_exchange_strong(current, made, std::memory_order_acq_rel,
+                                      std::memory_order_acquire))
+    return *made;
+  delete made;  // another thread made it first
+  return *current;
+}
+
+void Parallel::disposeJob(Job* job) {
+  if (!job->recycled) {
+    delete job;
+    return;
+  }
+  job->~Job();
+  storage.load(std::memory_order_acquire)->give(job);
 }
 
 void Parallel::wait() {

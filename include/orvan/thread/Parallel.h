@@ -56,6 +56,7 @@ namespace Orvan {
 namespace Core {
 
 class ParallelProgress;
+class JobStorage;
 
 class ORVAN_API Parallel : public ThreadSafe {
   /// A thread blocked in `wait`, defined with the other private members.
@@ -130,6 +131,9 @@ class ORVAN_API Parallel : public ThreadSafe {
     /// the ends and once the job is taken. Guarded by the pool's queue lock.
     Job* olderOfOwner;
     Job* newerOfOwner;
+    /// Whether the job lives in its owner's recycled storage rather than in
+    /// a block of its own from `new`.
+    bool recycled = false;
   };
 
   class Thread;
@@ -313,6 +317,11 @@ class ORVAN_API Parallel : public ThreadSafe {
   void waitForJobs();
   /// Whether every job added so far has finished.
   bool allFinished();
+  /// The storage of this Parallel's jobs, made on first use.
+  JobStorage& jobStorage();
+  /// Destroys a job of this Parallel and frees its storage.
+  void disposeJob(Job* job);
+
   /// Counts `count` jobs finished and wakes the waiting threads when they were
   /// the last; the Parallel may be gone as soon as it returns.
   void finishJobs(std::int64_t count);
@@ -346,6 +355,7 @@ class ORVAN_API Parallel : public ThreadSafe {
   /// finished jobs at once while there are any.
   alignas(64) std::atomic<std::int32_t> waitingThreads;
   std::atomic<bool> progressEnabled;
+  std::atomic<JobStorage*> storage;
 };
 
 }  // namespace Core
