@@ -178,6 +178,12 @@ void Parallel::Pool::Scheduler::work() {
   // meet their finishing on `unfinished` at every add.
   for (;;) {
     Job* job = tryTakeForWorker(false);
+    if (!job && anyQueued()) {
+      // Jobs are still coming in: moved into the chain a moment later, a
+      // few at once, rather than one by one as they arrive.
+      for (unsigned round = 0; round < pollRounds; ++round) relaxProcessor();
+      job = tryTakeForWorker(true);
+    }
     if (!job) {
       if (owed && owner->waitingThreads.load(std::memory_order_seq_cst) > 0) settle();
       if (takeStop()) {
@@ -191,6 +197,12 @@ void Parallel::Pool::Scheduler::work() {
         continue;
       }
     }
+    // More work than this worker: when no one looks for it, a sleeper does.
+    // Each worker woken so wakes the next while jobs are left, so a burst
+    // reaches every worker, one wake at a time.
+    if (sleeping.load(std::memory_order_seq_cst) > 0 && anyQueued() &&
+        spinning.load(std::memory_order_seq_cst) == 0)
+      wakeOne();
     if (job->owner != owner) {
       settle();
       owner = job->owner;
@@ -231,11 +243,6 @@ Parallel::Job* Parallel::Pool::Scheduler::spinForJob(Parallel*& owner, std::int6
     spinRound(round);
   }
   spinning.fetch_sub(1, std::memory_order_seq_cst);
-  // The last spinner leaving with a job while more are queued wakes a sleeper
-  // to look for them: a burst reaches every worker, one wake at a time.
-  if (job && anyQueued() && sleeping.load(std::memory_order_seq_cst) > 0 &&
-      spinning.load(std::memory_order_seq_cst) == 0)
-    wakeOne();
   return job;
 }
 
