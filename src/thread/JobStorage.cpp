@@ -24,7 +24,9 @@ void JobStorage::release(Block* chain) {
 void* JobStorage::take() {
   {
     SpinLockGuard guard(spareLock);
-    if (!spare) {
+    // Looked at before it is fetched: while jobs are only added, `returned`
+    // stays empty and its line is not written for nothing.
+    if (!spare && returned.load(std::memory_order_relaxed)) {
       spare = returned.exchange(nullptr, std::memory_order_acquire);
       returnedCount.store(0, std::memory_order_relaxed);
     }

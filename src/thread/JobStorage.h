@@ -32,6 +32,16 @@ class JobStorage {
   /// Gives a block taken from this storage back, from any thread.
   void give(void* block);
 
+  /// How many blocks wait to be taken again. Only while no thread takes or
+  /// gives blocks (the tests look with it).
+  std::size_t spareBlocks() const {
+    std::size_t count = 0;
+    for (const Block* block = spare; block; block = block->next) ++count;
+    for (const Block* block = returned.load(std::memory_order_acquire); block; block = block->next)
+      ++count;
+    return count;
+  }
+
  private:
   struct Block {
     Block* next;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "diagnostics/CapturingConsole.h"
+#include "thread/JobStorage.h"
 
 namespace Orvan {
 namespace Core {
@@ -26,6 +27,12 @@ struct ParallelInspector {
   static std::size_t keptCapacity(Parallel& parallel) {
     ThreadLock guard(parallel.jobsMutex);
     return parallel.kept.capacity();
+  }
+  /// Blocks of job storage that the Parallel keeps for jobs to come; call it
+  /// while none of its jobs is queued or runs.
+  static std::size_t spareJobBlocks(Parallel& parallel) {
+    const JobStorage* storage = parallel.storage.load(std::memory_order_acquire);
+    return storage ? storage->spareBlocks() : 0;
   }
 };
 
