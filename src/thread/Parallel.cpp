@@ -64,7 +64,12 @@ Parallel::Job::Job(Parallel* owner_, CallBack* callback_, bool autoDelete_)
       olderOfOwner(nullptr),
       newerOfOwner(nullptr) {}
 
-Parallel::Job::~Job() { delete callback; }
+Parallel::Job::~Job() {
+  if (callbackInRoom)
+    callback->~CallBack();
+  else
+    delete callback;
+}
 
 void Parallel::Job::run() { runUncounted()->finishJobs(1); }
 
@@ -126,25 +131,48 @@ Parallel& Parallel::add(std::unique_ptr<CallBack> callback) {
   if (!callback)
     ORVAN_THROW(ExceptionCore, "a null callback cannot be added to a Parallel",
                 "Orvan::Core::Parallel::add");
-  // The pool first: should it fail, the callback is still owned here and
-  // goes with the exception. Past it, the job owns the callback at once.
-  Pool::instance();
   return add(callback.release());
 }
 
 Parallel& Parallel::add(CallBack* callback) {
-  Pool* pool = Pool::instance();
-  const bool deleteWhenRun = getAutoDelete();
-  Job* job;
+  // The job owns the callback from the call on: should the job not be made,
+  // the callback goes with the exception.
+  void* block;
   try {
-    job = new (jobStorage().take()) Job(this, callback, deleteWhenRun);
+    block = takeJobBlock();
   } catch (...) {
     ORVAN_RETHROW_FORCED_UNWIND();
     delete callback;
     throw;
   }
+  return queue(new (block) Job(this, callback, getAutoDelete()));
+}
+
+void* Parallel::takeJobBlock() {
+  // The pool first, so that a job is never made for a pool that cannot be.
+  Pool::instance();
+  return jobStorage().take();
+}
+
+void* Parallel::takeCallBackRoom() {
+  return static_cast<unsigned char*>(takeJobBlock()) + callBackRoomOffset;
+}
+
+void Parallel::giveCallBackRoom(void* room) {
+  storage.load(std::memory_order_acquire)
+      ->give(static_cast<unsigned char*>(room) - callBackRoomOffset);
+}
+
+Parallel& Parallel::addInRoom(CallBack* callback) {
+  void* block = reinterpret_cast<unsigned char*>(callback) - callBackRoomOffset;
+  Job* job = new (block) Job(this, callback, getAutoDelete());
+  job->callbackInRoom = true;
+  return queue(job);
+}
+
+Parallel& Parallel::queue(Job* job) {
   job->recycled = true;
-  if (!deleteWhenRun) {
+  if (!job->autoDelete) {
     try {
       ThreadLock guard(jobsMutex);
       kept.push_back(job);  // may throw: nothing is counted yet
@@ -157,14 +185,14 @@ Parallel& Parallel::add(CallBack* callback) {
   // Counted before it is queued: whoever takes it finishes it, and a waiting
   // thread must not see the count reach 0 before that.
   unfinished.fetch_add(1, std::memory_order_relaxed);
-  pool->push(job);
+  Pool::instance()->push(job);
   return *this;
 }
 
 JobStorage& Parallel::jobStorage() {
   JobStorage* current = storage.load(std::memory_order_acquire);
   if (current) return *current;
-  auto* made = new JobStorage(sizeof(Job));
+  auto* made = new JobStorage(callBackRoomOffset + callBackRoom);
   if (storage.compare_exchange_strong(current, made, std::memory_order_acq_rel,
                                       std::memory_order_acquire))
     return *made;

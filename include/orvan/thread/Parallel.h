@@ -47,6 +47,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -132,8 +133,10 @@ class ORVAN_API Parallel : public ThreadSafe {
     Job* olderOfOwner;
     Job* newerOfOwner;
     /// Whether the job lives in its owner's recycled storage rather than in
-    /// a block of its own from `new`.
+    /// a block of its own from `new`, and whether its callback was made in
+    /// the room beside it in that storage.
     bool recycled = false;
+    bool callbackInRoom = false;
   };
 
   class Thread;
@@ -246,7 +249,9 @@ class ORVAN_API Parallel : public ThreadSafe {
   ~Parallel() override;
 
   /// Queues `callback` (not null) as a new job and answers this Parallel, so
-  /// that calls chain.
+  /// that calls chain. The job owns the callback from the call on: when it
+  /// cannot be made (the pool cannot be built, no memory), the callback is
+  /// deleted before the exception leaves.
   Parallel& add(CallBack* callback);
 
   /// The same for a callback held by a unique_ptr, which passes its ownership
@@ -259,12 +264,30 @@ class ORVAN_API Parallel : public ThreadSafe {
   /// the callback of the new job, with the same ownership and `autoDelete`
   /// rules, and is destroyed with the job. Anything that converts to a
   /// CallBack pointer goes to `add(CallBack*)` instead.
+  ///
+  /// A small callable (up to `callBackRoom` bytes with its callback) is kept
+  /// in the job's own storage, so that such a job costs no allocation of its
+  /// own once the Parallel has run jobs before.
   template <typename Callable,
             typename std::enable_if<IsJobCallable<Callable>::value, int>::type = 0>
   Parallel& add(Callable&& callable) {
-    return add(std::unique_ptr<CallBack>(new CallableCallBack<typename std::decay<Callable>::type>(
-        std::forward<Callable>(callable))));
+    using Wrapped = CallableCallBack<typename std::decay<Callable>::type>;
+    if (sizeof(Wrapped) > callBackRoom || alignof(Wrapped) > callBackRoomAlignment)
+      return add(std::unique_ptr<CallBack>(new Wrapped(std::forward<Callable>(callable))));
+    void* room = takeCallBackRoom();
+    Wrapped* callback;
+    try {
+      callback = ::new (room) Wrapped(std::forward<Callable>(callable));
+    } catch (...) {
+      giveCallBackRoom(room);
+      throw;
+    }
+    return addInRoom(callback);
   }
+
+  /// The room for a callable's callback beside each job, in bytes, and the
+  /// alignment that it offers.
+  enum : std::size_t { callBackRoom = 48, callBackRoomAlignment = 16 };
 
   /// Returns when every job added so far has finished. While it waits the
   /// calling thread runs this Parallel's jobs that no worker has started,
@@ -317,8 +340,25 @@ class ORVAN_API Parallel : public ThreadSafe {
   void waitForJobs();
   /// Whether every job added so far has finished.
   bool allFinished();
+  /// Where the room for a callback starts in a job's block: past the job,
+  /// at the room's alignment.
+  static constexpr std::size_t callBackRoomOffset =
+      (sizeof(Job) + callBackRoomAlignment - 1) / callBackRoomAlignment * callBackRoomAlignment;
+
   /// The storage of this Parallel's jobs, made on first use.
   JobStorage& jobStorage();
+  /// A block for a new job, from the storage once the pool exists. Throws
+  /// what building the pool throws, or std::bad_alloc.
+  void* takeJobBlock();
+  /// The room for a callback in a new job's block; `giveCallBackRoom` gives
+  /// the block back when the callback cannot be made there.
+  void* takeCallBackRoom();
+  void giveCallBackRoom(void* room);
+  /// Queues a new job for `callback`, made in a room from `takeCallBackRoom`.
+  Parallel& addInRoom(CallBack* callback);
+  /// Lists (without `autoDelete`), counts and queues a job just made in a
+  /// block of the storage; disposes of it when it cannot be listed.
+  Parallel& queue(Job* job);
   /// Destroys a job of this Parallel and frees its storage.
   void disposeJob(Job* job);
 
