@@ -13,11 +13,13 @@
 //   parallel.wait();  // or let `parallel` go out of scope
 //
 // A callback handed to `add` becomes a Parallel::Job that the Parallel owns,
-// queued on the one Parallel::Pool of the process. Workers take the most
-// recently queued job first; a thread that waits for a Parallel runs that
-// Parallel's own jobs that no worker has started yet, oldest first, so it is
-// never idle while its work is still queued. An exception that escapes a
-// callback is logged and the job counts as finished.
+// queued on the one Parallel::Pool of the process. Workers take recently
+// queued jobs first (a single worker always the newest); a thread that waits
+// for a Parallel runs that Parallel's own jobs that no worker has started yet,
+// oldest first, so it is never idle while its work is still queued. An
+// exception that escapes a callback is logged and the job counts as finished.
+// A job's storage is recycled within its Parallel, and a small lambda is kept
+// in it, so that a job added after earlier ones costs no allocation.
 //
 // Ownership: the job owns its callback and deletes it with itself. With
 // `autoDelete` a job is deleted as soon as it has run; otherwise the Parallel
