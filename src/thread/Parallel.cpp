@@ -57,12 +57,12 @@ bool runningJobOf(const Parallel* parallel) {
 Parallel::CallBack::~CallBack() = default;
 
 Parallel::Job::Job(Parallel* owner_, CallBack* callback_, bool autoDelete_)
-    : started(false),
-      owner(owner_),
+    : owner(owner_),
       callback(callback_),
-      autoDelete(autoDelete_),
       olderOfOwner(nullptr),
-      newerOfOwner(nullptr) {}
+      newerOfOwner(nullptr),
+      started(false),
+      autoDelete(autoDelete_) {}
 
 Parallel::Job::~Job() {
   if (callbackInRoom)

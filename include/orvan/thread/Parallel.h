@@ -124,16 +124,16 @@ class ORVAN_API Parallel : public ThreadSafe {
     /// still tell (with `finishJobs`) that the job has finished.
     Parallel* runUncounted();
 
-    /// Set once a worker or a waiting thread has taken the job; guarded by
-    /// the pool's queue lock.
-    bool started;
     Parallel* owner;
     CallBack* callback;
-    bool autoDelete;
     /// The neighbours among the owner's queued jobs, older and newer; null at
     /// the ends and once the job is taken. Guarded by the pool's queue lock.
     Job* olderOfOwner;
     Job* newerOfOwner;
+    /// Set once a worker or a waiting thread has taken the job; guarded by
+    /// the pool's queue lock.
+    bool started;
+    bool autoDelete;
     /// Whether the job lives in its owner's recycled storage rather than in
     /// a block of its own from `new`, and whether its callback was made in
     /// the room beside it in that storage.
@@ -267,7 +267,8 @@ class ORVAN_API Parallel : public ThreadSafe {
   /// rules, and is destroyed with the job. Anything that converts to a
   /// CallBack pointer goes to `add(CallBack*)` instead.
   ///
-  /// A small callable (up to `callBackRoom` bytes with its callback) is kept
+  /// A small callable (up to `callBackRoom` bytes with its callback, such as
+  /// a lambda that captures three pointers) is kept
   /// in the job's own storage, so that such a job costs no allocation of its
   /// own once the Parallel has run jobs before.
   template <typename Callable,
@@ -289,7 +290,7 @@ class ORVAN_API Parallel : public ThreadSafe {
 
   /// The room for a callable's callback beside each job, in bytes, and the
   /// alignment that it offers.
-  enum : std::size_t { callBackRoom = 48, callBackRoomAlignment = 16 };
+  enum : std::size_t { callBackRoom = 32, callBackRoomAlignment = 16 };
 
   /// Returns when every job added so far has finished. While it waits the
   /// calling thread runs this Parallel's jobs that no worker has started,
