@@ -15,11 +15,14 @@ namespace Core {
 
 namespace {
 
-/// How often a blocking wait looks at the count before it sleeps. A unit that
-/// another thread posts within some tens of microseconds (the next job of a
-/// busy pool, a job that is about to finish) is then taken without a sleep
-/// and a wake in the kernel.
-constexpr int spinAttempts = 2000;
+/// How often a blocking wait looks at the count before it sleeps: about 8 µs
+/// on the machine it was measured on. A unit that another thread posts within that
+/// time (the next job of a busy pool, a job that is about to finish) is taken
+/// without a sleep and a wake in the kernel. Measured with the pool: longer
+/// spins (1000 to 8000 looks) made batches of empty and 1 µs jobs 10 to 25%
+/// slower, the spinning workers contending with the posting thread for the
+/// count, and gained nothing for jobs of 50 µs, which were slowest with no spin at all.
+constexpr int spinAttempts = 200;
 
 /// Tells the processor that the thread is spinning, so that a sibling
 /// hardware thread runs meanwhile.
