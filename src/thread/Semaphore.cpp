@@ -38,6 +38,16 @@ inline void relax() {
 #endif
 }
 
+/// Takes a unit from `count` if it holds one.
+bool tryTake(std::atomic<std::int32_t>& count) {
+  std::int32_t current = count.load(std::memory_order_relaxed);
+  while (current > 0)
+    if (count.compare_exchange_weak(current, current - 1, std::memory_order_acquire,
+                                    std::memory_order_relaxed))
+      return true;
+  return false;
+}
+
 }  // namespace
 
 Semaphore::Semaphore(std::int32_t initialCount) : count(initialCount) {
@@ -67,17 +77,8 @@ void Semaphore::post() {
   if (current < 0) Portable::postSemaphore(handle);
 }
 
-bool Semaphore::tryTake() {
-  std::int32_t current = count.load(std::memory_order_relaxed);
-  while (current > 0)
-    if (count.compare_exchange_weak(current, current - 1, std::memory_order_acquire,
-                                    std::memory_order_relaxed))
-      return true;
-  return false;
-}
-
 bool Semaphore::wait(bool blocking) {
-  if (tryTake()) return true;
+  if (tryTake(count)) return true;
   if (!blocking) return false;
   // Spinning pays only while no thread sleeps: once one does, every post
   // goes to a sleeper first and the count stays below 1.
@@ -87,7 +88,7 @@ bool Semaphore::wait(bool blocking) {
       std::this_thread::yield();
     else
       relax();
-    if (tryTake()) return true;
+    if (tryTake(count)) return true;
   }
   // Announce the sleep. A unit posted since the last look is taken here;
   // otherwise the next post sees the negative count and wakes this thread

@@ -46,9 +46,6 @@ class ORVAN_API Semaphore {
   bool wait(bool blocking = true);
 
  private:
-  /// Takes a unit from `count` if it holds one.
-  bool tryTake();
-
   /// The units when positive; when negative, minus the number of threads
   /// that sleep on `handle` or are about to, each waiting for a post.
   std::atomic<std::int32_t> count;
