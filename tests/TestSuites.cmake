@@ -188,6 +188,7 @@ orvan_add_test_suite(orvan_stress_tests
   stress/DataBaseStressTest.cpp
   stress/LogStressTest.cpp
   stress/ParallelStressTest.cpp
+  stress/SemaphoreStressTest.cpp
   stress/SingletonStressTest.cpp
   PROPERTIES LABELS stress
 )

@@ -3,8 +3,9 @@
 
     benchreport.py RESULTS_DIR OUTPUT_MD CHART_DIR
 
-Reads RESULTS_DIR/<binary>.json (Google Benchmark, aggregates only), prints
-the table, writes it to OUTPUT_MD with the machine and the date, and writes
+Reads RESULTS_DIR/<binary>.json (Google Benchmark, aggregates only) and the
+sporadic-work figures in RESULTS_DIR/sporadic/<system>.json, prints the
+tables, writes them to OUTPUT_MD with the machine and the date, and writes
 one gnuplot data file and script per subsystem into CHART_DIR, which
 scripts/bench renders into PNG files. Only the standard library is used.
 """
@@ -128,6 +129,56 @@ BARS = [
 ]
 
 
+# The sporadic-work program: 50 single-job Parallels 10 ms apart on 8 workers,
+# then one idle second; the process's CPU time in each phase (median of the
+# repetitions). The files are RESULTS_DIR/sporadic/<key>.json.
+SPORADIC_SYSTEMS = [("linux", "Linux"), ("wine", "Windows under Wine")]
+
+# (what, system key, figure, limit in seconds of CPU)
+SPORADIC_BARS = [
+    ("sporadic work under Wine, 50 jobs 10 ms apart: CPU time", "wine", "jobs_cpu_seconds", 0.02),
+    ("sporadic work under Wine, the idle second after: CPU time", "wine", "idle_cpu_seconds", 0.01),
+]
+
+
+def load_sporadic(results):
+    """system key -> the figures of its JSON file, for the files that exist."""
+    sporadic = {}
+    for key, _ in SPORADIC_SYSTEMS:
+        path = os.path.join(results, "sporadic", f"{key}.json")
+        try:
+            with open(path) as stream:
+                sporadic[key] = json.load(stream)
+        except (OSError, ValueError):
+            pass
+    return sporadic
+
+
+def sporadic_bar_line(sporadic, bar):
+    what, key, figure, limit = bar
+    if figure not in sporadic.get(key, {}):
+        return f"- {what}: no figure"
+    seconds = sporadic[key][figure]
+    verdict = "met" if seconds <= limit else "not met"
+    return f"- {what}: {seconds:.4f} s (bar ≤ {limit} s): {verdict}"
+
+
+def sporadic_table(sporadic):
+    if not sporadic:
+        return ""
+    lines = ["| System | CPU during the jobs | CPU during the idle second | Rounds (jobs; idle) |",
+             "|---|---|---|---|"]
+    for key, label in SPORADIC_SYSTEMS:
+        if key not in sporadic:
+            continue
+        data = sporadic[key]
+        rounds = "; ".join(", ".join(f"{value:.3f}" for value in data.get(runs, []))
+                           for runs in ("jobs_cpu_runs", "idle_cpu_runs"))
+        lines.append(f"| {label} | {data['jobs_cpu_seconds']:.4f} s | "
+                     f"{data['idle_cpu_seconds']:.4f} s | {rounds} |")
+    return "\n".join(lines)
+
+
 def bar_line(figures, processors, bar):
     what, binary, ours, reference, kind, limit = bar
     table = figures.get(binary, {})
@@ -237,6 +288,11 @@ def main():
 
     processors = os.cpu_count() or 1
     bar_lines = [bar_line(figures, processors, bar) for bar in BARS]
+    sporadic = load_sporadic(results)
+    sporadic_text = sporadic_table(sporadic)
+    bar_lines += [sporadic_bar_line(sporadic, bar) for bar in SPORADIC_BARS]
+    if not sporadic:
+        missing.append("sporadic work (results/sporadic/*.json)")
 
     others = []
     named = {c[3] for c in COMPARISONS} | {p[1] for c in COMPARISONS for p in c[4]}
@@ -249,6 +305,8 @@ def main():
     date = datetime.datetime.now().strftime("%Y-%m-%d %H:%M")
     table_text = "\n".join(lines)
     print(table_text)
+    if sporadic_text:
+        print(sporadic_text)
     print("\n".join(bar_lines))
     for entry in missing:
         print(f"missing: {entry}", file=sys.stderr)
@@ -264,6 +322,12 @@ def main():
         stream.write(f"- Date: {date}\n- Processors: {cpus}\n- Compiler: {compiler}\n"
                      f"- System: {system}\n\n")
         stream.write(table_text + "\n\n")
+        if sporadic_text:
+            stream.write("## Sporadic work\n\nThe process's CPU time while 50 `Parallel`s of one "
+                         "job each come 10 ms apart on a pool of 8 workers (the jobs' time ends "
+                         "10 ms after the last one starts), then during one idle second: the "
+                         "median of the rounds, and each round. Under Wine, `GetProcessTimes` "
+                         "counts in steps of 10 ms.\n\n" + sporadic_text + "\n\n")
         if bar_lines:
             stream.write("## Bars\n\n" + "\n".join(bar_lines) + "\n\n")
         if others:

@@ -1,5 +1,7 @@
 #include <orvan/thread/Semaphore.h>
 
+#include <orvan/diagnostics/Exception.h>
+
 #include "thread/ReportFailure.h"
 
 #include <thread>
@@ -13,11 +15,14 @@ namespace Core {
 
 namespace {
 
-/// How often a blocking wait looks for a unit before it sleeps. A unit that
-/// another thread posts within some tens of microseconds (the next job of a
-/// busy pool, a job that is about to finish) is then taken without a sleep
-/// and a wake in the kernel.
-constexpr int spinAttempts = 2000;
+/// How often a blocking wait looks at the count before it sleeps: about 8 µs
+/// on the machine it was measured on. A unit that another thread posts within that
+/// time (the next job of a busy pool, a job that is about to finish) is taken
+/// without a sleep and a wake in the kernel. Measured with the pool: longer
+/// spins (1000 to 8000 looks) made batches of empty and 1 µs jobs 10 to 25%
+/// slower, the spinning workers contending with the posting thread for the
+/// count, and gained nothing for jobs of 50 µs, which were slowest with no spin at all.
+constexpr int spinAttempts = 200;
 
 /// Tells the processor that the thread is spinning, so that a sibling
 /// hardware thread runs meanwhile.
@@ -33,9 +38,24 @@ inline void relax() {
 #endif
 }
 
+/// Takes a unit from `count` if it holds one.
+bool tryTake(std::atomic<std::int32_t>& count) {
+  std::int32_t current = count.load(std::memory_order_relaxed);
+  while (current > 0)
+    if (count.compare_exchange_weak(current, current - 1, std::memory_order_acquire,
+                                    std::memory_order_relaxed))
+      return true;
+  return false;
+}
+
 }  // namespace
 
-Semaphore::Semaphore(std::int32_t initialCount) { Portable::initSemaphore(handle, initialCount); }
+Semaphore::Semaphore(std::int32_t initialCount) : count(initialCount) {
+  // The units live in `count`; the system semaphore starts empty. A negative
+  // count is handed on so that initSemaphore refuses it with the system's
+  // code.
+  Portable::initSemaphore(handle, initialCount < 0 ? initialCount : 0);
+}
 
 Semaphore::~Semaphore() {
   // A destructor that throws ends the process; the failure is logged instead.
@@ -43,17 +63,37 @@ Semaphore::~Semaphore() {
                __FILE__, __LINE__);
 }
 
-void Semaphore::post() { Portable::postSemaphore(handle); }
+void Semaphore::post() {
+  std::int32_t current = count.load(std::memory_order_relaxed);
+  do {
+    if (current == Portable::maximumSemaphoreCount)
+      ORVAN_THROW(ExceptionSystem, "semaphore post error", "Orvan::Core::Semaphore::post");
+  } while (!count.compare_exchange_weak(current, current + 1, std::memory_order_release,
+                                        std::memory_order_relaxed));
+  // A negative count: a thread sleeps on the system semaphore (or is about
+  // to) and this unit is its. Otherwise the count alone holds the unit, and
+  // the increment above was the last touch of the semaphore: a thread that
+  // takes the unit may destroy it at once.
+  if (current < 0) Portable::postSemaphore(handle);
+}
 
 bool Semaphore::wait(bool blocking) {
-  if (!blocking) return Portable::trywaitSemaphore(handle);
-  for (int attempt = 0; attempt < spinAttempts; ++attempt) {
-    if (Portable::trywaitSemaphore(handle)) return true;
+  if (tryTake(count)) return true;
+  if (!blocking) return false;
+  // Spinning pays only while no thread sleeps: once one does, every post
+  // goes to a sleeper first and the count stays below 1.
+  for (int attempt = 0; attempt < spinAttempts && count.load(std::memory_order_relaxed) >= 0;
+       ++attempt) {
     if (attempt % 64 == 63)
       std::this_thread::yield();
     else
       relax();
+    if (tryTake(count)) return true;
   }
+  // Announce the sleep. A unit posted since the last look is taken here;
+  // otherwise the next post sees the negative count and wakes this thread
+  // through the system semaphore, which then holds the unit for it.
+  if (count.fetch_sub(1, std::memory_order_acquire) > 0) return true;
   Portable::waitSemaphore(handle);
   return true;
 }
