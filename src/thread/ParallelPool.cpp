@@ -313,9 +313,7 @@ Parallel::Thread::Thread(Pool& pool_, std::int32_t number_)
 
 Parallel::Thread::~Thread() { join(); }
 
-void Parallel::Thread::run() {
-  pool.scheduler->work();
-}
+void Parallel::Thread::run() { pool.scheduler->work(); }
 
 }  // namespace Core
 }  // namespace Orvan

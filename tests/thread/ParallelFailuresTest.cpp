@@ -206,7 +206,8 @@ TEST_F(ParallelFailuresTest, CallablesAndUniquePointersFollowTheOwnershipRules) 
 
 /// A callable whose copy throws once `throwing` is set.
 struct CopyMayThrow {
-  explicit CopyMayThrow(std::atomic<int>& ran_, bool& throwing_) : ran(&ran_), throwing(&throwing_) {}
+  explicit CopyMayThrow(std::atomic<int>& ran_, bool& throwing_)
+      : ran(&ran_), throwing(&throwing_) {}
   CopyMayThrow(const CopyMayThrow& other) : ran(other.ran), throwing(other.throwing) {
     if (*throwing) throw std::runtime_error("copy refused");
   }
