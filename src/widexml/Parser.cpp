@@ -32,6 +32,18 @@ const wchar_t* findCharacter(const wchar_t* from, const wchar_t* to, wchar_t c) 
   return std::wmemchr(from, c, static_cast<std::size_t>(to - from));
 }
 
+/// Appends [from, to) to `out`. A string's assign and append from a range of
+/// another character type build a temporary string first; a string built
+/// from the range, as names and values are, is allocated once.
+void appendCharacters(std::wstring& out, const wchar_t* from, const wchar_t* to) {
+  out.append(from, to);
+}
+void appendCharacters(std::wstring& out, const unsigned char* from, const unsigned char* to) {
+  std::size_t at = out.size();
+  out.resize(at + static_cast<std::size_t>(to - from));
+  for (; from != to; ++from) out[at++] = static_cast<wchar_t>(*from);
+}
+
 /// The first occurrence of the literal in [from, to), or null.
 template <class Char, std::size_t N>
 const Char* findLiteral(const Char* from, const Char* to, const char (&literal)[N]) {
@@ -256,7 +268,7 @@ class Scanner {
     skipSpace();
     auto declaration = std::make_unique<XMLElement>(DeclarationNode);
     const std::basic_string_view<Char> name = readName();
-    declaration->name.assign(name.begin(), name.end());
+    declaration->name = std::wstring(name.begin(), name.end());
     if (declaration->name.empty()) {
       fail(p, "expected a declaration name");
       return nullptr;
@@ -292,7 +304,7 @@ class Scanner {
     skipSpace();
     auto element = std::make_unique<XMLElement>(ElementNode);
     const std::basic_string_view<Char> name = readName();
-    element->name.assign(name.begin(), name.end());
+    element->name = std::wstring(name.begin(), name.end());
     if (element->name.empty()) {
       fail(p, missingElementName());
       return TagResult::Failed;
@@ -359,13 +371,14 @@ class Scanner {
       if (*p != L' ' || isIn(p[1], detail::Space)) break;
       ++p;
     }
-    textBuffer.assign(start, p);
+    textBuffer.clear();
+    appendCharacters(textBuffer, start, p);
     for (;;) {
       skipSpace();
       textBuffer.push_back(L' ');
       const Char* const run = p;
       skipPlainText();
-      textBuffer.append(run, p);
+      appendCharacters(textBuffer, run, p);
       if (p == end) endedInsideElement();
       if (*p == L'<') break;
     }
@@ -510,7 +523,7 @@ std::unique_ptr<Document> Parser::parse(const Options& options) {
 const std::wstring& Parser::getText() const {
   if (textInBytes) {
     const auto* const first = reinterpret_cast<const unsigned char*>(bytes.data());
-    text.assign(first, first + bytes.size());
+    text = std::wstring(first, first + bytes.size());
     std::string().swap(bytes);
     textInBytes = false;
   }
