@@ -246,9 +246,13 @@ thread_local Pool* threadPool = nullptr;
 /// Set once the thread has left its pool at its end.
 thread_local bool poolLeft = false;
 
+/// Leaves the thread's pool at the thread's end. It keeps the pool itself:
+/// with the emulated thread-local storage of the Windows toolchain, other
+/// thread-local variables may already be reset when this destructor runs.
 struct PoolRelease {
+  Pool* pool = nullptr;
+
   ~PoolRelease() {
-    Pool* const pool = threadPool;
     threadPool = nullptr;
     poolLeft = true;
     if (!pool) return;
@@ -265,19 +269,21 @@ struct PoolRelease {
 Pool* attachPool() {
   if (poolLeft) return nullptr;
   thread_local PoolRelease release;
-  (void)release;
+  if (release.pool) return threadPool = release.pool;
   Registry& shared = registry();
+  Pool* pool = nullptr;
   {
     std::lock_guard<std::mutex> guard(shared.lock);
-    if (Pool* const pool = shared.abandoned) {
+    pool = shared.abandoned;
+    if (pool) {
       shared.abandoned = pool->nextAbandoned;
       pool->nextAbandoned = nullptr;
-      threadPool = pool;
-      return pool;
     }
   }
-  threadPool = new Pool;
-  return threadPool;
+  if (!pool) pool = new Pool;
+  release.pool = pool;
+  threadPool = pool;
+  return pool;
 }
 
 }  // namespace
