@@ -71,6 +71,7 @@ set(ORVAN_TEXT_SOURCES
 set(ORVAN_WIDEXML_SOURCES
   src/widexml/Document.cpp
   src/widexml/Load.cpp
+  src/widexml/NodeAllocator.cpp
   src/widexml/Parser.cpp
   src/widexml/XMLElement.cpp
   src/widexml/XMLNode.cpp

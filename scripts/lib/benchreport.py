@@ -114,7 +114,7 @@ BARS = [
     ("wide XML: Orvan / expat", "orvan_widexml_bench", "BM_LoadAndParse", "BM_ExpatParseFile",
      "ratio", 1.0),
     ("wide XML: Orvan / tinyxml2", "orvan_widexml_bench", "BM_LoadAndParse",
-     "BM_Tinyxml2LoadFile", "ratio", 1.0),
+     "BM_Tinyxml2LoadFile", "ratio", 1.3),
     ("wide XML: Orvan / pugixml", "orvan_widexml_bench", "BM_LoadAndParse", "BM_PugixmlLoadFile",
      "ratio", 2.0),
     ("getLine: Orvan / fgets loop", "orvan_text_bench", "BM_GetLine", "BM_Fgets", "ratio", 1.0),

@@ -36,6 +36,10 @@ constexpr std::array<std::uint8_t, 256> makeClassTable() {
 
 inline constexpr std::array<std::uint8_t, 256> classTable = makeClassTable();
 
+inline bool isIn(unsigned char c, CharacterClass characterClass) {
+  return (classTable[c] & characterClass) != 0;
+}
+
 inline bool isIn(wchar_t c, CharacterClass characterClass) {
   const auto value = static_cast<std::make_unsigned_t<wchar_t>>(c);
   return value < 256 && (classTable[value] & characterClass) != 0;

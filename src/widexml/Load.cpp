@@ -37,13 +37,13 @@ void reportUnreadable(const std::string& path) {
   report("Unable to open and read file: " + path + "\n");
 }
 
-/// Widens each byte to the character of the same value; copies characters
-/// that are wide already.
-void widen(const unsigned char* from, const unsigned char* to, wchar_t* out) {
-  for (; from != to; ++from, ++out) *out = static_cast<wchar_t>(*from);
-}
-void widen(const wchar_t* from, const wchar_t* to, wchar_t* out) {
+/// Copies characters: bytes that stay bytes (each standing for the wide
+/// character of the same value), and characters that are wide already.
+void copyCharacters(const wchar_t* from, const wchar_t* to, wchar_t* out) {
   std::wmemcpy(out, from, static_cast<std::size_t>(to - from));
+}
+void copyCharacters(const unsigned char* from, const unsigned char* to, char* out) {
+  std::memcpy(out, from, static_cast<std::size_t>(to - from));
 }
 
 /// The bytes from the stream's position to its end as far as the stream can
@@ -85,15 +85,17 @@ const wchar_t* findLineFeed(const wchar_t* from, const wchar_t* to) {
 
 /// Appends characters to the text in chunks, without the carriage return
 /// directly before a line feed, and without the line feed itself unless line
-/// ends are kept; notes where each dropped line feed was.
+/// ends are kept; notes where each dropped line feed was. The text holds wide
+/// characters, or bytes that each stand for the wide character of the same
+/// value.
+template <class Out>
 class LineJoiner {
  public:
   LineJoiner(bool keepLineEnds, std::vector<std::size_t>& droppedLineFeeds)
       : keepLineEnds(keepLineEnds), droppedLineFeeds(droppedLineFeeds) {}
 
-  /// Reads the file's bytes and appends each widened to the character of the
-  /// same value. False on a read error.
-  bool readAll(std::FILE* file, std::wstring& text) {
+  /// Reads the file's bytes and appends them. False on a read error.
+  bool readAll(std::FILE* file, std::basic_string<Out>& text) {
     std::vector<unsigned char> bytes(chunkSize);
     for (bool first = true;; first = false) {
       const std::size_t count = std::fread(bytes.data(), 1, chunkSize, file);
@@ -114,7 +116,7 @@ class LineJoiner {
   }
 
   /// Appends decoded characters.
-  void appendAll(const std::wstring& decoded, std::wstring& text) {
+  void appendAll(const std::wstring& decoded, std::basic_string<Out>& text) {
     text.reserve(decoded.size());
     for (std::size_t at = 0; at < decoded.size(); at += chunkSize)
       appendChunk(decoded.data() + at, std::min(chunkSize, decoded.size() - at), text);
@@ -127,43 +129,43 @@ class LineJoiner {
   /// follows it at once. One that ends the chunk is held back until the next
   /// chunk shows what follows it.
   template <class Char>
-  void appendChunk(const Char* p, std::size_t count, std::wstring& text) {
+  void appendChunk(const Char* p, std::size_t count, std::basic_string<Out>& text) {
     const Char* const begin = p;
     const Char* const end = p + count;
-    wchar_t* out = wide.data();
-    // Where the chunk's first character lands in the text, less wide.data().
+    Out* out = converted.data();
+    // Where the chunk's first character lands in the text, less converted.data().
     const std::size_t base = text.size();
-    if (heldCarriageReturn && *p != '\n') *out++ = L'\r';
+    if (heldCarriageReturn && *p != '\n') *out++ = Out('\r');
     heldCarriageReturn = false;
     while (p != end) {
       const Char* const lineFeed = findLineFeed(p, end);
       const Char* const stop = lineFeed ? lineFeed : end;
-      widen(p, stop, out);
+      copyCharacters(p, stop, out);
       out += stop - p;
       if (!lineFeed) break;
       if (lineFeed != begin && lineFeed[-1] == '\r') --out;
       if (keepLineEnds)
-        *out++ = L'\n';
+        *out++ = Out('\n');
       else
-        droppedLineFeeds.push_back(base + static_cast<std::size_t>(out - wide.data()));
+        droppedLineFeeds.push_back(base + static_cast<std::size_t>(out - converted.data()));
       p = lineFeed + 1;
     }
     if (end[-1] == '\r') {
       --out;
       heldCarriageReturn = true;
     }
-    text.append(wide.data(), static_cast<std::size_t>(out - wide.data()));
+    text.append(converted.data(), static_cast<std::size_t>(out - converted.data()));
   }
 
-  void finish(std::wstring& text) {
-    if (heldCarriageReturn) text.push_back(L'\r');
+  void finish(std::basic_string<Out>& text) {
+    if (heldCarriageReturn) text.push_back(Out('\r'));
     heldCarriageReturn = false;
   }
 
   const bool keepLineEnds;
   std::vector<std::size_t>& droppedLineFeeds;
   /// One character per input character at most, and one held carriage return.
-  std::vector<wchar_t> wide = std::vector<wchar_t>(chunkSize + 1);
+  std::vector<Out> converted = std::vector<Out>(chunkSize + 1);
   bool heldCarriageReturn = false;
 };
 
@@ -174,32 +176,40 @@ bool Parser::load(const std::wstring& path) { return load(path, Options()); }
 bool Parser::load(const std::wstring& path, const Options& options) {
   const std::string utf8Path = Orvan::Core::wideToUtf8(path);
   std::unique_ptr<std::FILE, FileCloser> file(Orvan::Core::Portable::fileOpen(utf8Path, "rb"));
-  std::wstring loaded;
   std::vector<std::size_t> dropped;
-  LineJoiner joiner(options.keepLineEnds, dropped);
   if (!options.utf8) {
+    // Kept as bytes: the parse reads them as they are.
+    std::string loaded;
+    LineJoiner<char> joiner(options.keepLineEnds, dropped);
     if (!file || !joiner.readAll(file.get(), loaded)) {
       reportUnreadable(utf8Path);
       return false;
     }
+    bytes = std::move(loaded);
+    textInBytes = true;
+    std::wstring().swap(text);
   } else {
-    std::string bytes;
-    if (!file || !readBytes(file.get(), bytes)) {
+    std::string read;
+    if (!file || !readBytes(file.get(), read)) {
       reportUnreadable(utf8Path);
       return false;
     }
-    const std::size_t bomSize = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    const std::size_t bomSize = read.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     std::wstring decoded;
     const std::size_t bad =
-        Orvan::Core::decodeUtf8(bytes.data() + bomSize, bytes.size() - bomSize, decoded);
+        Orvan::Core::decodeUtf8(read.data() + bomSize, read.size() - bomSize, decoded);
     if (bad != Orvan::Core::utf8Valid) {
       report("Invalid UTF-8 in file: " + utf8Path + " at byte offset " +
              std::to_string(bomSize + bad) + "\n");
       return false;
     }
+    std::wstring loaded;
+    LineJoiner<wchar_t> joiner(options.keepLineEnds, dropped);
     joiner.appendAll(decoded, loaded);
+    text = std::move(loaded);
+    std::string().swap(bytes);
+    textInBytes = false;
   }
-  text = std::move(loaded);
   droppedLineFeeds = std::move(dropped);
   return true;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <cwchar>
 #include <iterator>
 #include <memory>
@@ -20,6 +21,41 @@ namespace rq {
 namespace {
 
 using detail::isIn;
+
+/// The first `c` in [from, to), or null.
+const unsigned char* findCharacter(const unsigned char* from, const unsigned char* to,
+                                   unsigned char c) {
+  return static_cast<const unsigned char*>(
+      std::memchr(from, c, static_cast<std::size_t>(to - from)));
+}
+const wchar_t* findCharacter(const wchar_t* from, const wchar_t* to, wchar_t c) {
+  return std::wmemchr(from, c, static_cast<std::size_t>(to - from));
+}
+
+/// Appends [from, to) to `out`. A string's assign and append from a range of
+/// another character type build a temporary string first; a string built
+/// from the range, as names and values are, is allocated once.
+void appendCharacters(std::wstring& out, const wchar_t* from, const wchar_t* to) {
+  out.append(from, to);
+}
+void appendCharacters(std::wstring& out, const unsigned char* from, const unsigned char* to) {
+  std::size_t at = out.size();
+  out.resize(at + static_cast<std::size_t>(to - from));
+  for (; from != to; ++from) out[at++] = static_cast<wchar_t>(*from);
+}
+
+/// The first occurrence of the literal in [from, to), or null.
+template <class Char, std::size_t N>
+const Char* findLiteral(const Char* from, const Char* to, const char (&literal)[N]) {
+  constexpr std::size_t length = N - 1;
+  while (static_cast<std::size_t>(to - from) >= length) {
+    const Char* const first = findCharacter(from, to - length + 1, Char(literal[0]));
+    if (!first) return nullptr;
+    if (std::equal(literal + 1, literal + length, first + 1)) return first;
+    from = first + 1;
+  }
+  return nullptr;
+}
 
 /// What parsing a tag that starts with "<" gave.
 enum class TagResult {
@@ -39,17 +75,18 @@ enum class TagResult {
 /// the comparisons with literals, stop at the end without comparing the
 /// position with it. A null character inside the text is told apart from the
 /// terminator by its position where that matters.
+template <class Char>
 class Scanner {
  public:
-  Scanner(const std::wstring& text, const Parser::Options& options)
-      : p(text.c_str()),
-        end(text.c_str() + text.size()),
+  Scanner(const Char* text, std::size_t size, const Parser::Options& options)
+      : p(text),
+        end(text + size),
         allowDoctype(options.allowDoctype),
         allowCdata(options.allowCdata) {}
 
   /// Where and why parsing failed: set by every failure, before the empty
   /// document is answered or the early-end error thrown.
-  const wchar_t* failedAt = nullptr;
+  const Char* failedAt = nullptr;
 
   /// The reason of the failure, with the element's name in place of "%s".
   std::string describeFailure() const {
@@ -64,19 +101,19 @@ class Scanner {
     for (;;) {
       skipSpace();
       if (p == end) return document;
-      const wchar_t* const before = p;
-      if (startsWith(L"<?")) {
+      const Char* const before = p;
+      if (startsWith("<?")) {
         auto declaration = parseDeclaration();
         if (!declaration) return std::make_unique<Document>();
         document->declarations.push_back(std::move(declaration));
       }
-      if (allowDoctype && startsWith(L"<!DOCTYPE")) {
+      if (allowDoctype && startsWith("<!DOCTYPE")) {
         if (!skipDoctype()) return std::make_unique<Document>();
         continue;
       }
       // A declaration that follows another at once goes round the loop again
       // rather than being taken for an element.
-      if (*p == L'<' && !startsWith(L"<?")) {
+      if (*p == L'<' && !startsWith("<?")) {
         auto element = parseElement();
         if (!element) return std::make_unique<Document>();
         document->nodes.push_back(std::move(element));
@@ -99,13 +136,13 @@ class Scanner {
 
   /// Notes where and why parsing failed; answers false for the caller to
   /// pass on.
-  bool fail(const wchar_t* at, const char* why) {
+  bool fail(const Char* at, const char* why) {
     failedAt = at;
     reason = why;
     return false;
   }
   /// The same for a reason that names an element ("%s" in `why`).
-  bool fail(const wchar_t* at, const char* why, const std::wstring& name) {
+  bool fail(const Char* at, const char* why, const std::wstring& name) {
     reasonName = name;
     return fail(at, why);
   }
@@ -127,9 +164,9 @@ class Scanner {
 
   /// Why there is no element name after a "<" at the position.
   const char* missingElementName() const {
-    if (startsWith(L"!DOCTYPE"))
+    if (startsWith("!DOCTYPE"))
       return allowDoctype ? "DOCTYPE inside an element" : "DOCTYPE not allowed";
-    if (startsWith(L"![CDATA["))
+    if (startsWith("![CDATA["))
       return allowCdata ? "CDATA section outside an element" : "CDATA section not allowed";
     return "expected an element name";
   }
@@ -138,18 +175,17 @@ class Scanner {
   /// quoted literals, comments and the bracketed internal subset, in which a
   /// ">" does not end it.
   bool skipDoctype() {
-    const wchar_t* const start = p;
+    const Char* const start = p;
     bool inSubset = false;
     for (p += 9; p != end; ++p) {
       if (*p == L'"' || *p == L'\'') {
-        const wchar_t* const close = std::wmemchr(p + 1, *p, static_cast<std::size_t>(end - p - 1));
+        const Char* const close = findCharacter(p + 1, end, *p);
         if (!close) break;
         p = close;
-      } else if (inSubset && startsWith(L"<!--")) {
-        const std::size_t close =
-            std::wstring_view(p + 4, static_cast<std::size_t>(end - p - 4)).find(L"-->");
-        if (close == std::wstring_view::npos) break;
-        p += 4 + close + 2;
+      } else if (inSubset && startsWith("<!--")) {
+        const Char* const close = findLiteral(p + 4, end, "-->");
+        if (!close) break;
+        p = close + 2;
       } else if (*p == L'[') {
         inSubset = true;
       } else if (*p == L']') {
@@ -167,7 +203,7 @@ class Scanner {
   /// local for the loop: as a member it would be read and written back at
   /// every character.
   void skipClass(detail::CharacterClass characterClass) {
-    const wchar_t* q = p;
+    const Char* q = p;
     while (isIn(*q, characterClass)) ++q;
     p = q;
   }
@@ -177,15 +213,15 @@ class Scanner {
   /// Each character matched before a mismatch is no terminator, so the
   /// comparison never reads beyond it.
   template <std::size_t N>
-  bool startsWith(const wchar_t (&literal)[N]) const {
+  bool startsWith(const char (&literal)[N]) const {
     for (std::size_t i = 0; i + 1 < N; ++i)
       if (p[i] != literal[i]) return false;
     return true;
   }
 
   /// The name at the position (empty when there is none), read past.
-  std::wstring_view readName() {
-    const wchar_t* const start = p;
+  std::basic_string_view<Char> readName() {
+    const Char* const start = p;
     skipClass(detail::NameCharacter);
     return {start, static_cast<std::size_t>(p - start)};
   }
@@ -194,7 +230,7 @@ class Scanner {
   /// appended to `pendingAttributes`.
   /// `noName` is the reason given when no name is found.
   bool parseAttribute(const char* noName) {
-    const std::wstring_view name = readName();
+    const std::basic_string_view<Char> name = readName();
     if (name.empty()) return fail(p, noName);
     skipSpace();
     if (*p != L'=') return fail(p, "expected '=' after attribute name");
@@ -202,10 +238,10 @@ class Scanner {
     skipSpace();
     if (*p != L'"') return fail(p, "expected '\"' to open attribute value");
     ++p;
-    const wchar_t* const close = std::wmemchr(p, L'"', static_cast<std::size_t>(end - p));
+    const Char* const close = findCharacter(p, end, Char('"'));
     if (!close) endedEarly("attribute value not closed");
-    pendingAttributes.push_back(
-        std::make_unique<Attribute>(std::wstring(name), std::wstring(p, close)));
+    pendingAttributes.push_back(std::make_unique<Attribute>(std::wstring(name.begin(), name.end()),
+                                                            std::wstring(p, close)));
     p = close + 1;
     return true;
   }
@@ -231,7 +267,8 @@ class Scanner {
     p += 2;
     skipSpace();
     auto declaration = std::make_unique<XMLElement>(DeclarationNode);
-    declaration->name = std::wstring(readName());
+    const std::basic_string_view<Char> name = readName();
+    declaration->name = std::wstring(name.begin(), name.end());
     if (declaration->name.empty()) {
       fail(p, "expected a declaration name");
       return nullptr;
@@ -239,7 +276,7 @@ class Scanner {
     pendingAttributes.clear();
     for (;;) {
       skipSpace();
-      if (startsWith(L"?>")) {
+      if (startsWith("?>")) {
         p += 2;
         takeAttributes(*declaration);
         return declaration;
@@ -255,19 +292,19 @@ class Scanner {
   /// At "<": a comment, or an element's start tag with its attributes.
   TagResult parseTag(std::unique_ptr<XMLElement>& result) {
     ++p;
-    if (startsWith(L"!--")) {
+    if (startsWith("!--")) {
       p += 3;
-      const std::size_t close =
-          std::wstring_view(p, static_cast<std::size_t>(end - p)).find(L"-->");
-      if (close == std::wstring_view::npos) endedEarly("comment not closed");
-      p += close + 3;
+      const Char* const close = findLiteral(p, end, "-->");
+      if (!close) endedEarly("comment not closed");
+      p = close + 3;
       skipSpace();
       result = std::make_unique<XMLElement>(CommentNode);
       return TagResult::Complete;
     }
     skipSpace();
     auto element = std::make_unique<XMLElement>(ElementNode);
-    element->name = std::wstring(readName());
+    const std::basic_string_view<Char> name = readName();
+    element->name = std::wstring(name.begin(), name.end());
     if (element->name.empty()) {
       fail(p, missingElementName());
       return TagResult::Failed;
@@ -281,7 +318,7 @@ class Scanner {
         result = std::move(element);
         return TagResult::Open;
       }
-      if (startsWith(L"/>")) {
+      if (startsWith("/>")) {
         p += 2;
         takeAttributes(*element);
         result = std::move(element);
@@ -311,7 +348,7 @@ class Scanner {
 
   /// Advances to the next "<" or white space, or to the end.
   void skipPlainText() {
-    const wchar_t* q = p;
+    const Char* q = p;
     for (;;) {
       while (!isIn(*q, detail::TextStop)) ++q;
       if (*q != L'\0' || q == end) break;
@@ -326,7 +363,7 @@ class Scanner {
   /// folded into `textBuffer`. Either way the node's text is allocated once,
   /// at its final size.
   std::unique_ptr<XMLText> parseText() {
-    const wchar_t* const start = p;
+    const Char* const start = p;
     for (;;) {
       skipPlainText();
       if (p == end) endedInsideElement();
@@ -334,13 +371,14 @@ class Scanner {
       if (*p != L' ' || isIn(p[1], detail::Space)) break;
       ++p;
     }
-    textBuffer.assign(start, p);
+    textBuffer.clear();
+    appendCharacters(textBuffer, start, p);
     for (;;) {
       skipSpace();
       textBuffer.push_back(L' ');
-      const wchar_t* const run = p;
+      const Char* const run = p;
       skipPlainText();
-      textBuffer.append(run, p);
+      appendCharacters(textBuffer, run, p);
       if (p == end) endedInsideElement();
       if (*p == L'<') break;
     }
@@ -349,11 +387,10 @@ class Scanner {
 
   /// At "<![CDATA[": the section's content as a text node, unchanged.
   std::unique_ptr<XMLText> parseCdata() {
-    const wchar_t* const content = p + 9;
-    const std::size_t close =
-        std::wstring_view(content, static_cast<std::size_t>(end - content)).find(L"]]>");
-    if (close == std::wstring_view::npos) endedEarly("CDATA section not closed");
-    p = content + close + 3;
+    const Char* const content = p + 9;
+    const Char* const close = findLiteral(content, end, "]]>");
+    if (!close) endedEarly("CDATA section not closed");
+    p = close + 3;
     return std::make_unique<XMLText>(std::wstring(content, close));
   }
 
@@ -384,7 +421,7 @@ class Scanner {
         open.pop_back();
         continue;
       }
-      if (p[1] == L'!' && allowCdata && startsWith(L"<![CDATA[")) {
+      if (p[1] == L'!' && allowCdata && startsWith("<![CDATA[")) {
         pendingChildren.push_back(parseCdata());
         continue;
       }
@@ -398,8 +435,8 @@ class Scanner {
     return root;
   }
 
-  const wchar_t* p;
-  const wchar_t* const end;
+  const Char* p;
+  const Char* const end;
   const bool allowDoctype;
   const bool allowCdata;
   const char* reason = nullptr;
@@ -419,23 +456,13 @@ class Scanner {
 
 std::unique_ptr<Document> Parser::parse() { return parse(Options()); }
 
-std::unique_ptr<Document> Parser::parse(const Options& options) {
-  error = Error();
-  if (text.empty()) return std::make_unique<Document>();
-  Scanner scanner(text, options);
-  std::unique_ptr<Document> document;
-  try {
-    document = scanner.parseDocument();
-  } catch (const std::out_of_range&) {
-    locate(static_cast<std::size_t>(scanner.failedAt - text.c_str()), scanner.describeFailure());
-    throw;
-  }
-  if (scanner.failedAt)
-    locate(static_cast<std::size_t>(scanner.failedAt - text.c_str()), scanner.describeFailure());
-  return document;
-}
+namespace {
 
-void Parser::locate(std::size_t index, std::string reason) {
+/// The line and column of the character at `index` of the text, and the
+/// reason.
+template <class Char>
+Parser::Error locate(const Char* text, std::size_t index,
+                     const std::vector<std::size_t>& droppedLineFeeds, std::string reason) {
   // A line begins after each line feed the text holds and at each place where
   // `load` dropped one.
   std::size_t line = 1;
@@ -452,12 +479,62 @@ void Parser::locate(std::size_t index, std::string reason) {
   // Columns count characters: where wchar_t has 16 bits, a surrogate pair is
   // one.
   std::size_t column = index - lineStart + 1;
-  if (sizeof(wchar_t) == 2)
+  if (sizeof(Char) == 2)
     for (std::size_t i = lineStart; i < index; ++i)
       if (text[i] >= 0xDC00 && text[i] <= 0xDFFF) --column;
+  Parser::Error error;
   error.line = static_cast<int>(line);
   error.column = static_cast<int>(column);
   error.reason = std::move(reason);
+  return error;
+}
+
+template <class Char>
+std::unique_ptr<Document> parseCharacters(const Char* text, std::size_t size,
+                                          const Parser::Options& options,
+                                          const std::vector<std::size_t>& droppedLineFeeds,
+                                          Parser::Error& error) {
+  if (size == 0) return std::make_unique<Document>();
+  Scanner<Char> scanner(text, size, options);
+  std::unique_ptr<Document> document;
+  try {
+    document = scanner.parseDocument();
+  } catch (const std::out_of_range&) {
+    error = locate(text, static_cast<std::size_t>(scanner.failedAt - text), droppedLineFeeds,
+                   scanner.describeFailure());
+    throw;
+  }
+  if (scanner.failedAt)
+    error = locate(text, static_cast<std::size_t>(scanner.failedAt - text), droppedLineFeeds,
+                   scanner.describeFailure());
+  return document;
+}
+
+}  // namespace
+
+std::unique_ptr<Document> Parser::parse(const Options& options) {
+  error = Error();
+  if (textInBytes)
+    return parseCharacters(reinterpret_cast<const unsigned char*>(bytes.c_str()), bytes.size(),
+                           options, droppedLineFeeds, error);
+  return parseCharacters(text.c_str(), text.size(), options, droppedLineFeeds, error);
+}
+
+const std::wstring& Parser::getText() const {
+  if (textInBytes) {
+    const auto* const first = reinterpret_cast<const unsigned char*>(bytes.data());
+    text = std::wstring(first, first + bytes.size());
+    std::string().swap(bytes);
+    textInBytes = false;
+  }
+  return text;
+}
+
+void Parser::setText(std::wstring newText) {
+  text = std::move(newText);
+  std::string().swap(bytes);
+  textInBytes = false;
+  droppedLineFeeds.clear();
 }
 
 }  // namespace rq

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 #include "support/Stdio.h"
@@ -184,6 +185,58 @@ TEST_F(WideXmlLoad, FileStaysReadableAndWritableByOthers) {
   EXPECT_EQ(parser.getText(), L"<a/>");
   EXPECT_TRUE(parser.load(utf8ToWide(file)));
   EXPECT_EQ(parser.getText(), L"<a/><b/>");
+}
+
+/// What a parse gave, as text: the rendering of every node, or the exception,
+/// and the error.
+std::wstring parseOutcome(rq::Parser& parser, const rq::Parser::Options& options) {
+  std::wstring out;
+  try {
+    const auto document = parser.parse(options);
+    for (const auto& node : document->declarations) out += node->toString(L"");
+    for (const auto& node : document->nodes) out += node->toString(L"");
+  } catch (const std::out_of_range& error) {
+    out += L"out_of_range " + utf8ToWide(error.what());
+  }
+  const rq::Parser::Error& error = parser.getError();
+  return out + L"|" + std::to_wstring(error.line) + L":" + std::to_wstring(error.column) + L" " +
+         utf8ToWide(error.reason);
+}
+
+TEST_F(WideXmlLoad, ALoadedFileParsesAsItsTextDoes) {
+  // The parse reads a loaded file's bytes as they are, and its text once the
+  // text has been asked for: both give the same documents, errors and
+  // exceptions, bytes above 0x7F and null characters included.
+  const std::string cases[] = {
+      "<?xml v=\"1\"?>\r\n<r a=\"\xe9\xff\">t\xe9xt  \tmore<c/>\r\n<!-- x -->\xc3\xa9</r>",
+      "<r>\r\n<a>\r\n</b></r>",
+      "<r x='1'/>",
+      "<r>\r\n\r\n  text",
+      "<r a=\"never closed",
+      "<r>\r\n<![CDATA[ <kept>\r\n ]]></r>",
+      "<!DOCTYPE r [<!ELEMENT r ANY>]>\r\n<r/>",
+      std::string("<r>a\0b <c\0/></r>", 16),
+      "text\r\n<r/>",
+  };
+  rq::Parser::Options allOn;
+  allOn.keepLineEnds = true;
+  allOn.allowCdata = true;
+  allOn.allowDoctype = true;
+  const std::string file = path("input.xml");
+  for (const std::string& bytes : cases) {
+    writeTextFile(file, bytes);
+    for (const rq::Parser::Options& options : {rq::Parser::Options(), allOn}) {
+      rq::Parser asLoaded;
+      rq::Parser asText;
+      ASSERT_TRUE(asLoaded.load(utf8ToWide(file), options));
+      ASSERT_TRUE(asText.load(utf8ToWide(file), options));
+      EXPECT_FALSE(asText.getText().empty());
+      EXPECT_EQ(parseOutcome(asLoaded, options), parseOutcome(asText, options))
+          << bytes << (options.keepLineEnds ? " (all options)" : "");
+      // A text asked for after the parse is the loaded one all the same.
+      EXPECT_EQ(asLoaded.getText(), asText.getText());
+    }
+  }
 }
 
 }  // namespace

@@ -2,13 +2,14 @@
 #pragma once
 
 #include <orvan/Export.h>
+#include <orvan/widexml/NodeMemory.h>
 
 #include <string>
 #include <utility>
 
 namespace rq {
 
-class ORVAN_API Attribute {
+class ORVAN_API Attribute : public detail::NodeMemory {
  public:
   Attribute() = default;
   Attribute(std::wstring attributeName, std::wstring attributeValue)

@@ -78,13 +78,10 @@ class ORVAN_API Parser {
   /// parse that succeeded (an empty text included).
   const Error& getError() const { return error; }
 
-  const std::wstring& getText() const { return text; }
+  const std::wstring& getText() const;
   /// Replaces the text, as `load` does with a file's content. Error lines are
   /// then counted by the line feeds in the text itself.
-  void setText(std::wstring newText) {
-    text = std::move(newText);
-    droppedLineFeeds.clear();
-  }
+  void setText(std::wstring newText);
 
   /// `load` under the given options; with default options the same as the
   /// form without them.
@@ -94,10 +91,13 @@ class ORVAN_API Parser {
   std::unique_ptr<Document> parse(const Options& options);
 
  private:
-  /// Sets `error` to the line and column of the character at `index`.
-  void locate(std::size_t index, std::string reason);
-
-  std::wstring text;
+  /// The text, unless `textInBytes`.
+  mutable std::wstring text;
+  /// When `textInBytes`, the text that `load` read without decoding, one byte
+  /// per character: it is parsed as it is, at a quarter of the memory, and
+  /// widened into `text` only when `getText` asks for it.
+  mutable std::string bytes;
+  mutable bool textInBytes = false;
   /// For each line feed that `load` dropped, in order, the index in `text` of
   /// the character that followed it.
   std::vector<std::size_t> droppedLineFeeds;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <orvan/Export.h>
+#include <orvan/widexml/NodeMemory.h>
 
 #include <cstdint>
 #include <string>
@@ -25,7 +26,7 @@ enum NodeKind : std::int32_t {
   CommentNode = 3,
 };
 
-class ORVAN_API XMLNode {
+class ORVAN_API XMLNode : public detail::NodeMemory {
  public:
   explicit XMLNode(NodeKind nodeKind) : kind(nodeKind) {}
   virtual ~XMLNode();
