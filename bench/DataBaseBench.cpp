@@ -1,10 +1,14 @@
 // What the entity database costs: adding, looking up and clearing one and ten
 // million entities, and the clear spread over the pool beside the clear with
 // "ThreadCount" 0, where the clearing thread ends every entity itself. The
-// same walks done by plain threads over a plain array show how far this
+// same clears done by plain threads over a plain array show how far this
 // machine lets such work spread at all: ending an entity is a memory access
 // (the owned ones) or a free of a block that another thread allocated (the
-// heap ones), and both meet limits of the machine and of the allocator.
+// heap ones), and both meet limits of the machine and of the allocator. The
+// plain clears do the same work as the database's: the same virtual
+// destroyEntity per entity, as many threads, started before the round as the
+// pool's workers are, and their array freed in the round as the clear frees
+// its table (returning those pages to the system costs milliseconds).
 #include <orvan/core/OrvanCore.h>
 #include <orvan/database/DataBase.h>
 #include <orvan/thread/Parallel.h>
