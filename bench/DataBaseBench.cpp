@@ -1,10 +1,14 @@
 // What the entity database costs: adding, looking up and clearing one and ten
 // million entities, and the clear spread over the pool beside the clear with
 // "ThreadCount" 0, where the clearing thread ends every entity itself. The
-// same walks done by plain threads over a plain array show how far this
+// same clears done by plain threads over a plain array show how far this
 // machine lets such work spread at all: ending an entity is a memory access
 // (the owned ones) or a free of a block that another thread allocated (the
-// heap ones), and both meet limits of the machine and of the allocator.
+// heap ones), and both meet limits of the machine and of the allocator. The
+// plain clears do the same work as the database's: the same virtual
+// destroyEntity per entity, as many threads, started before the round as the
+// pool's workers are, and their array freed in the round as the clear frees
+// its table (returning those pages to the system costs milliseconds).
 #include <orvan/core/OrvanCore.h>
 #include <orvan/database/DataBase.h>
 #include <orvan/thread/Parallel.h>
@@ -12,8 +16,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -112,48 +119,112 @@ void BM_ClearOwned(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 
-/// Runs `body(from, to)` over `count` indices cut into one range per thread,
-/// the calling thread taking the first range; 0 threads runs it alone.
-template <typename Body>
-void spread(std::int64_t count, std::int32_t threads, Body body) {
-  const std::int64_t parts = threads > 0 ? threads + 1 : 1;
-  std::vector<std::thread> helpers;
-  for (std::int64_t part = 1; part < parts; ++part)
-    helpers.emplace_back(body, count * part / parts, count * (part + 1) / parts);
-  body(std::int64_t{0}, count / parts);
-  for (std::thread& helper : helpers) helper.join();
-}
+/// Plain threads for the walks beside the clear: `helpers` std::threads
+/// started once, as the pool's workers are, each running one part of every
+/// walk beside the calling thread, which takes the first part.
+class PlainThreads {
+ public:
+  explicit PlainThreads(std::int32_t helpers) : parts(helpers + 1) {
+    for (std::int64_t part = 1; part < parts; ++part)
+      threads.emplace_back([this, part] { serve(part); });
+  }
+  ~PlainThreads() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stopping = true;
+    }
+    start.notify_all();
+    for (std::thread& thread : threads) thread.join();
+  }
 
-/// The walk of BM_ClearOwned without the database: one write through each
-/// pointer of a plain array, spread over `range(1)` plain threads.
+  /// Runs body(from, to) over the indices 0 to count - 1, cut into one part
+  /// per thread, and returns when every part is done.
+  void run(std::int64_t count, const std::function<void(std::int64_t, std::int64_t)>& body) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      work = &body;
+      total = count;
+      running = parts - 1;
+      ++round;
+    }
+    start.notify_all();
+    body(0, count / parts);
+    std::unique_lock<std::mutex> lock(mutex);
+    done.wait(lock, [this] { return running == 0; });
+  }
+
+ private:
+  void serve(std::int64_t part) {
+    std::uint64_t seen = 0;
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      start.wait(lock, [&] { return stopping || round != seen; });
+      if (stopping) return;
+      seen = round;
+      const auto* body = work;
+      const std::int64_t count = total;
+      lock.unlock();
+      (*body)(count * part / parts, count * (part + 1) / parts);
+      lock.lock();
+      if (--running == 0) done.notify_one();
+    }
+  }
+
+  const std::int64_t parts;
+  std::mutex mutex;
+  std::condition_variable start;
+  std::condition_variable done;
+  const std::function<void(std::int64_t, std::int64_t)>* work = nullptr;
+  std::int64_t total = 0;
+  std::int64_t running = 0;
+  std::uint64_t round = 0;
+  bool stopping = false;
+  std::vector<std::thread> threads;
+};
+
+/// The clear of BM_ClearOwned without the database: the same entities ended
+/// through the same virtual destroyEntity, from a plain array of pointers made
+/// for each round as the database's table is, walked by as many plain threads
+/// as the clear has (the pool's workers and the clearing thread), and freed
+/// after the walk as the clear frees its table.
 void BM_PlainWalk(benchmark::State& state) {
   const std::int64_t count = state.range(0);
   const std::int32_t threads = workersOf(state);
   std::vector<Slot> slots(static_cast<std::size_t>(count));
-  std::vector<Slot*> table;
-  table.reserve(slots.size());
-  for (Slot& slot : slots) table.push_back(&slot);
-  for (auto _ : state)
-    spread(count, threads, [&table](std::int64_t from, std::int64_t to) {
-      for (std::int64_t i = from; i < to; ++i) ++table[static_cast<std::size_t>(i)]->ends;
+  PlainThreads plain(threads);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto table = std::make_unique<std::vector<Entity*>>();
+    table->reserve(slots.size());
+    for (Slot& slot : slots) table->push_back(&slot);
+    state.ResumeTiming();
+    plain.run(count, [&table](std::int64_t from, std::int64_t to) {
+      for (std::int64_t i = from; i < to; ++i)
+        (*table)[static_cast<std::size_t>(i)]->destroyEntity(0);
     });
+    table.reset();
+  }
   state.counters["threads"] = threads;
   state.SetItemsProcessed(state.iterations() * count);
 }
 
-/// The frees of BM_ClearDeleting without the database: heap items made by
-/// this thread, deleted by `range(1)` plain threads.
+/// The clear of BM_ClearDeleting without the database: heap items made by
+/// this thread, ended through the default destroyEntity (which deletes them)
+/// by as many plain threads as the clear has, and the array freed after.
 void BM_PlainDelete(benchmark::State& state) {
   const std::int64_t count = state.range(0);
   const std::int32_t threads = workersOf(state);
-  std::vector<Item*> table(static_cast<std::size_t>(count));
+  PlainThreads plain(threads);
   for (auto _ : state) {
     state.PauseTiming();
-    for (std::int64_t i = 0; i < count; ++i) table[static_cast<std::size_t>(i)] = new Item(i);
+    auto table = std::make_unique<std::vector<Entity*>>(static_cast<std::size_t>(count));
+    for (std::int64_t i = 0; i < count; ++i) (*table)[static_cast<std::size_t>(i)] = new Item(i);
     state.ResumeTiming();
-    spread(count, threads, [&table](std::int64_t from, std::int64_t to) {
-      for (std::int64_t i = from; i < to; ++i) delete table[static_cast<std::size_t>(i)];
+    plain.run(count, [&table](std::int64_t from, std::int64_t to) {
+      for (std::int64_t i = from; i < to; ++i)
+        (*table)[static_cast<std::size_t>(i)]->destroyEntity(0);
     });
+    table.reset();
   }
   state.counters["threads"] = threads;
   state.SetItemsProcessed(state.iterations() * count);

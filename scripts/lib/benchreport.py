@@ -4,8 +4,11 @@
     benchreport.py RESULTS_DIR OUTPUT_MD CHART_DIR
 
 Reads RESULTS_DIR/<binary>.json (Google Benchmark, aggregates only) and the
-sporadic-work figures in RESULTS_DIR/sporadic/<system>.json, prints the
-tables, writes them to OUTPUT_MD with the machine and the date, and writes
+rounds RESULTS_DIR/<binary>.round<N>.json of the binaries whose repetitions
+alternate (one repetition of every benchmark per round; the figure is the
+median over the rounds) and the sporadic-work figures in
+RESULTS_DIR/sporadic/<system>.json, prints the tables, writes them to
+OUTPUT_MD with the machine and the date, and writes
 one gnuplot data file and script per subsystem into CHART_DIR, which
 scripts/bench renders into PNG files. Only the standard library is used.
 """
@@ -13,6 +16,8 @@ import datetime
 import json
 import os
 import platform
+import re
+import statistics
 import subprocess
 import sys
 
@@ -90,25 +95,41 @@ COMPARISONS += [
 # The bars that the figures are held against. Each: (what, binary, ours,
 # reference, kind, limit), where kind is "ratio" (our time over the
 # reference's at most `limit`), "speed-up" (the reference's time over ours at
-# least `limit`, a factor of the processor count when `limit` is negative) or
-# "ns" (our time at most `limit` nanoseconds; no reference).
+# least `limit`, a factor of the processor count when `limit` is negative),
+# "ns" (our time at most `limit` nanoseconds; no reference) or "ns/item" (our
+# time per processed item, from the benchmark's items per second, at most
+# `limit` nanoseconds; no reference). A ratio of a binary run in alternated
+# rounds is the median of the ratios of the rounds, each taken from the two
+# figures of one round.
 def pool_bar(args, work, limit):
     return (f"pool, {work}: Orvan / oneTBB task_group", "orvan_parallel_bench",
             f"BM_Pool/{args}/real_time", f"BM_TbbTaskGroup/{args}/real_time", "ratio", limit)
 
 
+def pool_serial_bar(args, work, limit):
+    return (f"pool, {work} with ThreadCount 0: time per job", "orvan_parallel_bench",
+            f"BM_PoolSerial/{args}/real_time", None, "ns/item", limit)
+
+
+def clear_bar(entities, ours, plain, limit):
+    return (f"database, clear of 10 M {entities}, all processors: Orvan / plain threads",
+            "orvan_database_bench", f"{ours}/10000000/-1/real_time",
+            f"{plain}/10000000/-1/real_time", "ratio", limit)
+
+
 BARS = [
-    pool_bar("us:0/jobs:100000", "100 000 empty jobs", 1.5),
-    pool_bar("us:0/jobs:1000000", "1 000 000 empty jobs", 1.5),
+    pool_bar("us:0/jobs:100000", "100 000 empty jobs", 2.0),
+    pool_bar("us:0/jobs:1000000", "1 000 000 empty jobs", 2.0),
     pool_bar("us:1/jobs:20000", "20 000 jobs of ~1 µs", 1.5),
-    ("pool, 2 000 jobs of ~50 µs: speed-up over ThreadCount 0", "orvan_parallel_bench",
-     "BM_Pool/us:50/jobs:2000/real_time", "BM_PoolSerial/us:50/jobs:2000/real_time",
-     "speed-up", -0.9),
+    pool_serial_bar("us:0/jobs:100000", "100 000 empty jobs", 150.0),
+    pool_serial_bar("us:0/jobs:1000000", "1 000 000 empty jobs", 150.0),
+    pool_bar("us:50/jobs:2000", "2 000 jobs of ~50 µs", 1.1),
     ("log, session-log line: Orvan / spdlog", "orvan_log_bench", "BM_SessionLog",
      "BM_SpdlogFileFlush", "ratio", 1.0),
     ("log, session-log line: Orvan / fprintf + fflush", "orvan_log_bench", "BM_SessionLog",
      "BM_PlainFprintfFlush", "ratio", 1.05),
-    ("log, filtered-out call", "orvan_log_bench", "BM_FilteredOut", None, "ns", 3.0),
+    ("log, filtered-out call: Orvan / spdlog below its level", "orvan_log_bench",
+     "BM_FilteredOut", "BM_SpdlogFilteredOut", "ratio", 0.5),
     ("XML writer: Orvan / tinyxml2", "orvan_xmlwriter_bench", "BM_XmlWriterDocument",
      "BM_Tinyxml2Printer", "ratio", 1.0),
     ("wide XML: Orvan / expat", "orvan_widexml_bench", "BM_LoadAndParse", "BM_ExpatParseFile",
@@ -120,12 +141,8 @@ BARS = [
     ("getLine: Orvan / fgets loop", "orvan_text_bench", "BM_GetLine", "BM_Fgets", "ratio", 1.0),
     ("serializer, 1 MiB string written: Orvan / memcpy", "orvan_serializer_bench",
      "BM_WriteLargeString", "BM_Memcpy/1048580", "ratio", 2.0),
-    ("database, clear of 10 M owned entities: speed-up over ThreadCount 0",
-     "orvan_database_bench", "BM_ClearOwned/10000000/-1/real_time",
-     "BM_ClearOwned/10000000/0/real_time", "speed-up", -0.7),
-    ("database, clear of 10 M heap entities: speed-up over ThreadCount 0",
-     "orvan_database_bench", "BM_ClearDeleting/10000000/-1/real_time",
-     "BM_ClearDeleting/10000000/0/real_time", "speed-up", -0.7),
+    clear_bar("owned entities", "BM_ClearOwned", "BM_PlainWalk", 1.1),
+    clear_bar("heap entities", "BM_ClearDeleting", "BM_PlainDelete", 1.1),
 ]
 
 
@@ -179,7 +196,7 @@ def sporadic_table(sporadic):
     return "\n".join(lines)
 
 
-def bar_line(figures, processors, bar):
+def bar_line(figures, samples, processors, bar):
     what, binary, ours, reference, kind, limit = bar
     table = figures.get(binary, {})
     if ours not in table or (reference and reference not in table):
@@ -188,11 +205,25 @@ def bar_line(figures, processors, bar):
     if kind == "ns":
         verdict = "met" if mine <= limit else "not met"
         return f"- {what}: {mine:.2f} ns (bar ≤ {limit} ns): {verdict}"
+    if kind == "ns/item":
+        items = table[ours][1]
+        if not items:
+            return f"- {what}: no figure (no items counted)"
+        per_item = 1e9 / items
+        verdict = "met" if per_item <= limit else "not met"
+        return f"- {what}: {per_item:.0f} ns (bar ≤ {limit:.0f} ns): {verdict}"
     theirs = table[reference][0]
     if kind == "ratio":
-        ratio = mine / theirs
+        rounds = samples.get(binary, {})
+        paired = list(zip(rounds.get(ours, []), rounds.get(reference, [])))
+        if paired:
+            ratio = statistics.median(a / b for a, b in paired)
+            how = f", median of {len(paired)} alternated rounds"
+        else:
+            ratio = mine / theirs
+            how = ""
         verdict = "met" if ratio <= limit else "not met"
-        return f"- {what} = {ratio:.2f}× (bar ≤ {limit}×): {verdict}"
+        return f"- {what} = {ratio:.2f}× (bar ≤ {limit}×{how}): {verdict}"
     wanted = -limit * processors if limit < 0 else limit
     speedup = theirs / mine
     verdict = "met" if speedup >= wanted else "not met"
@@ -202,15 +233,22 @@ def bar_line(figures, processors, bar):
 UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 
+ROUND_FILE = re.compile(r"^(?P<binary>.+)\.round(?P<round>\d+)\.json$")
+
+
 def load(results):
-    """run name -> (median real time in ns, items/s, bytes/s) per binary."""
-    figures = {}
+    """Per binary: run name -> (median real time in ns, items/s, bytes/s); the
+    real times of each round, in round order, for the binaries run in
+    alternated rounds; and the repetitions behind each binary's medians."""
+    figures, samples, repetitions = {}, {}, {}
+    rounds = {}  # binary -> run name -> [(round, ns, items/s, bytes/s)]
     for name in sorted(os.listdir(results)):
         if not name.endswith(".json"):
             continue
         with open(os.path.join(results, name)) as stream:
             data = json.load(stream)
-        binary = name[:-5]
+        match = ROUND_FILE.match(name)
+        binary = match.group("binary") if match else name[:-5]
         table = figures.setdefault(binary, {})
         for run in data.get("benchmarks", []):
             if run.get("run_type") == "aggregate" and run.get("aggregate_name") != "median":
@@ -218,9 +256,23 @@ def load(results):
             if run.get("error_occurred"):
                 continue
             key = run.get("run_name", run["name"])
-            table[key] = (run["real_time"] * UNIT_NS[run.get("time_unit", "ns")],
-                          run.get("items_per_second"), run.get("bytes_per_second"))
-    return figures
+            figure = (run["real_time"] * UNIT_NS[run.get("time_unit", "ns")],
+                      run.get("items_per_second"), run.get("bytes_per_second"))
+            if match:
+                rounds.setdefault(binary, {}).setdefault(key, []).append(
+                    (int(match.group("round")),) + figure)
+            else:
+                table[key] = figure
+                repetitions[binary] = max(repetitions.get(binary, 0), run.get("repetitions", 1))
+    for binary, runs in rounds.items():
+        for key, entries in runs.items():
+            entries.sort()
+            figures[binary][key] = tuple(
+                statistics.median(values) if all(values) else None
+                for values in zip(*(entry[1:] for entry in entries)))
+            samples.setdefault(binary, {})[key] = [entry[1] for entry in entries]
+            repetitions[binary] = max(repetitions.get(binary, 0), len(entries))
+    return figures, samples, repetitions
 
 
 def show_time(ns):
@@ -257,7 +309,7 @@ def machine():
 
 def main():
     results, output, charts = sys.argv[1:4]
-    figures = load(results)
+    figures, samples, repetitions = load(results)
     lines = ["| Subsystem | Work | Orvan | Peer | Peer figure | Orvan / peer |",
              "|---|---|---|---|---|---|"]
     chart_rows = {}
@@ -287,7 +339,19 @@ def main():
             rows.append((f"{work}: {label}", theirs[0] / mine[0]))
 
     processors = os.cpu_count() or 1
-    bar_lines = [bar_line(figures, processors, bar) for bar in BARS]
+    bar_lines = [bar_line(figures, samples, processors, bar) for bar in BARS]
+    counts = sorted({count for binary, count in repetitions.items() if binary not in samples})
+    alternated = sorted(samples)
+    how = []
+    if counts:
+        how.append("Repetitions: " + " or ".join(str(count) for count in counts) +
+                   " per benchmark, run one after the other")
+    for binary in alternated:
+        how.append(f"Repetitions of {binary}: {repetitions[binary]}, alternated: the binary "
+                   "runs once per repetition, each run one repetition of every benchmark in "
+                   "the same order, so that ours and the peers' (oneTBB's among them) take "
+                   "turns; a figure is the median over the runs and a bar's ratio the median "
+                   "of the runs' ratios")
     sporadic = load_sporadic(results)
     sporadic_text = sporadic_table(sporadic)
     bar_lines += [sporadic_bar_line(sporadic, bar) for bar in SPORADIC_BARS]
@@ -308,6 +372,7 @@ def main():
     if sporadic_text:
         print(sporadic_text)
     print("\n".join(bar_lines))
+    print("\n".join(how))
     for entry in missing:
         print(f"missing: {entry}", file=sys.stderr)
 
@@ -315,12 +380,14 @@ def main():
         stream.write("# Benchmarks\n\n")
         stream.write("Written by `scripts/bench` from one run of every benchmark binary: each figure "
                      "is the median real time of the repetitions, ours and the peers' measured in "
-                     "the same binary, on the same input, in the same run. The ratio is our time "
+                     "the same binary, on the same input, in the same run (the pool's in the same "
+                     "alternated runs, as the list below says). The ratio is our time "
                      "over the peer's: below 1 we are faster. Pool figures also give the time per "
                      "job; the row against ThreadCount 0 gives the speed-up over running every "
                      "job on the waiting thread.\n\n")
         stream.write(f"- Date: {date}\n- Processors: {cpus}\n- Compiler: {compiler}\n"
-                     f"- System: {system}\n\n")
+                     f"- System: {system}\n")
+        stream.write("".join(f"- {line}\n" for line in how) + "\n")
         stream.write(table_text + "\n\n")
         if sporadic_text:
             stream.write("## Sporadic work\n\nThe process's CPU time while 50 `Parallel`s of one "

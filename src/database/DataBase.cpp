@@ -29,17 +29,14 @@ class EntityDestroyer : public Parallel::CallBack {
     // The first exception is passed on once the range is done, so that the job
     // reports it.
     std::exception_ptr failure;
-    const IndexHash<Entity*, 0>& hash = provider->getHash();
-    for (std::int64_t i = from; i <= to; ++i) {
-      Entity* entity = hash.peek(static_cast<std::int32_t>(i));
-      if (!entity) continue;
+    provider->getHash().visit(from, to, [&failure](std::int32_t, Entity* entity) {
       try {
         entity->destroyEntity(0);
       } catch (...) {
         ORVAN_RETHROW_FORCED_UNWIND();
         if (!failure) failure = std::current_exception();
       }
-    }
+    });
     if (failure) std::rethrow_exception(failure);
   }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <set>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -52,6 +53,51 @@ TEST(IndexHash, KeepsEachValueUnderItsOwnIndexAcrossEveryLevelOfBlocks) {
   EXPECT_TRUE(hash.isEmpty());
   EXPECT_EQ(hash.get(1), nullptr);
   EXPECT_EQ(hash.get(top), nullptr);
+}
+
+TEST(IndexHash, VisitsTheValuesOfARangeInOrderSkippingMissingBlocksAndEmptySlots) {
+  IndexHash<int*, 0> hash;
+  int unused = 0;
+  hash.visit(1, top, [&](std::int32_t, int*) { ++unused; });  // no table yet
+  EXPECT_EQ(unused, 0);
+
+  // Values on both sides of every block boundary and at the top of the index
+  // space, with missing blocks of every level between them; 300 is stored and
+  // removed again, so its leaf exists with an empty slot.
+  const std::vector<std::int32_t> indices = {1,        2,        255,       256,      257,
+                                             65535,    65536,    65537,     16777215, 16777216,
+                                             16777217, 33554688, top - 256, top};
+  std::vector<int> values(indices.size());
+  for (std::size_t i = 0; i < indices.size(); ++i) hash.set(indices[i], &values[i]);
+  hash.set(300, &unused);
+  hash.remove(300);
+
+  constexpr std::int32_t bottom = std::numeric_limits<std::int32_t>::min();
+  const std::pair<std::int32_t, std::int32_t> ranges[] = {{1, top},
+                                                          {bottom, top},
+                                                          {0, 300},
+                                                          {-5, 0},
+                                                          {257, 256},
+                                                          {3, 254},
+                                                          {256, 65536},
+                                                          {258, 65534},
+                                                          {16777216, 16777216},
+                                                          {65537, 16777217},
+                                                          {33554688, top - 257},
+                                                          {top - 256, top},
+                                                          {top, top}};
+  for (const auto& range : ranges) {
+    SCOPED_TRACE(testing::Message() << range.first << " to " << range.second);
+    std::vector<std::int32_t> expected;
+    for (std::int32_t index : indices)
+      if (index >= range.first && index <= range.second) expected.push_back(index);
+    std::vector<std::int32_t> seen;
+    hash.visit(range.first, range.second, [&](std::int32_t index, int* value) {
+      seen.push_back(index);
+      EXPECT_EQ(value, hash.peek(index));
+    });
+    EXPECT_EQ(seen, expected);
+  }
 }
 
 TEST(IndexHash, RefusesToStoreUnderAnIndexBelowOne) {

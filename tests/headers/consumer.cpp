@@ -75,6 +75,8 @@ int useTemplates() {
   IndexHash<Item*, 7> hash;
   Item item;
   hash.set(1, &item);
+  std::int32_t visited = 0;
+  hash.visit(1, 300, [&visited](std::int32_t, Item*) { ++visited; });
   IndexProvider<Item*, 7> provider;
   const std::int32_t index = provider.add(&item);
   provider.remove(index);
@@ -101,7 +103,7 @@ int useTemplates() {
   Log::info("%d children\n", root.getChildCount());
   Singleton<Settings>::destroyInstance();
   return ran + perThread.get() + static_cast<int>(properties.size()) +
-         (hash.get(1) == &item ? 1 : 0);
+         (hash.get(1) == &item ? 1 : 0) + visited;
 }
 
 }  // namespace host

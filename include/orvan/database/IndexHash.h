@@ -11,9 +11,9 @@
 // `Space` tells apart tables (and index providers) that hold the same type in
 // different index spaces; the entity database uses IndexHash<Entity*, 0>.
 //
-// Threads: set, get and remove take the table's lock. peek and freeTable take
-// none; they are for a caller that knows nothing else uses the table, such as
-// the database while it is being cleared.
+// Threads: set, get and remove take the table's lock. peek, visit and
+// freeTable take none; they are for a caller that knows nothing else uses the
+// table, such as the database while it is being cleared.
 #pragma once
 
 #include <orvan/Export.h>
@@ -80,6 +80,41 @@ class IndexHash : public ThreadSafe {
   T peek(std::int32_t index) const {
     const T* slot = find(index);
     return slot ? *slot : T();
+  }
+
+  /// Calls visit(index, value) for each index from `from` to `to` inclusive
+  /// whose slot holds a value other than T(), in ascending order, without the
+  /// lock. A missing block skips its whole range at once, and a leaf is walked
+  /// slot by slot instead of following the path of every index. Indices below 1
+  /// are skipped; an empty range (to < from) visits nothing.
+  template <typename Visit>
+  void visit(std::int32_t from, std::int32_t to, Visit visit) const {
+    if (!table || to < 1 || to < from) return;
+    // 64-bit keys: the walk may step past the top of the 32-bit index space.
+    std::uint64_t key = static_cast<std::uint64_t>(from < 1 ? 1 : from);
+    const std::uint64_t last = static_cast<std::uint64_t>(to);
+    while (key <= last) {
+      const Level2* second = table->slots[key >> 24];
+      if (!second) {
+        key = ((key >> 24) + 1) << 24;
+        continue;
+      }
+      const Level3* third = second->slots[(key >> 16) & 0xFF];
+      if (!third) {
+        key = ((key >> 16) + 1) << 16;
+        continue;
+      }
+      const Leaf* leaf = third->slots[(key >> 8) & 0xFF];
+      const std::uint64_t leafEnd = ((key >> 8) + 1) << 8;  // first key of the next leaf
+      if (leaf) {
+        const std::uint64_t end = leafEnd - 1 < last ? leafEnd - 1 : last;
+        for (; key <= end; ++key) {
+          const T& value = leaf->slots[key & 0xFF];
+          if (value != T()) visit(static_cast<std::int32_t>(key), value);
+        }
+      }
+      key = leafEnd;
+    }
   }
 
   /// Frees every block, without the lock; the table is then empty.
