@@ -111,7 +111,7 @@ Parallel::Parallel()
       newestQueued(nullptr),
       waitingThreads(0),
       progressEnabled(false),
-      storage(nullptr) {}
+      storages{{nullptr}, {nullptr}} {}
 
 Parallel::~Parallel() {
   wait();
@@ -122,7 +122,7 @@ Parallel::~Parallel() {
   }
   // Jobs that were not deleted as they ran; their callbacks go with them.
   for (Job* job : remaining) disposeJob(job);
-  delete storage.load(std::memory_order_acquire);
+  for (std::atomic<JobStorage*>& storage : storages) delete storage.load(std::memory_order_acquire);
   // Last, as progress objects made by the callbacks may be attached to it.
   delete progress.exchange(nullptr);
 }
@@ -139,7 +139,7 @@ Parallel& Parallel::add(CallBack* callback) {
   // the callback goes with the exception.
   void* block;
   try {
-    block = takeJobBlock();
+    block = takeJobBlock(false);
   } catch (...) {
     ORVAN_RETHROW_FORCED_UNWIND();
     delete callback;
@@ -148,18 +148,19 @@ Parallel& Parallel::add(CallBack* callback) {
   return queue(new (block) Job(this, callback, getAutoDelete()));
 }
 
-void* Parallel::takeJobBlock() {
+void* Parallel::takeJobBlock(bool withRoom) {
   // The pool first, so that a job is never made for a pool that cannot be.
   Pool::instance();
-  return jobStorage().take();
+  return jobStorage(withRoom).take();
 }
 
 void* Parallel::takeCallBackRoom() {
-  return static_cast<unsigned char*>(takeJobBlock()) + callBackRoomOffset;
+  return static_cast<unsigned char*>(takeJobBlock(true)) + callBackRoomOffset;
 }
 
 void Parallel::giveCallBackRoom(void* room) {
-  storage.load(std::memory_order_acquire)
+  storages[1]
+      .load(std::memory_order_acquire)
       ->give(static_cast<unsigned char*>(room) - callBackRoomOffset);
 }
 
@@ -189,10 +190,11 @@ Parallel& Parallel::queue(Job* job) {
   return *this;
 }
 
-JobStorage& Parallel::jobStorage() {
+JobStorage& Parallel::jobStorage(bool withRoom) {
+  std::atomic<JobStorage*>& storage = storages[withRoom ? 1 : 0];
   JobStorage* current = storage.load(std::memory_order_acquire);
   if (current) return *current;
-  auto* made = new JobStorage(callBackRoomOffset + callBackRoom);
+  auto* made = new JobStorage(withRoom ? callBackRoomOffset + callBackRoom : sizeof(Job));
   if (storage.compare_exchange_strong(current, made, std::memory_order_acq_rel,
                                       std::memory_order_acquire))
     return *made;
@@ -205,8 +207,9 @@ void Parallel::disposeJob(Job* job) {
     delete job;
     return;
   }
+  const bool withRoom = job->callbackInRoom;
   job->~Job();
-  storage.load(std::memory_order_acquire)->give(job);
+  storages[withRoom ? 1 : 0].load(std::memory_order_acquire)->give(job);
 }
 
 void Parallel::wait() {
@@ -266,9 +269,13 @@ void Parallel::waitForJobs() {
   // to touch the Parallel, since it waits for it.
   Pool* pool = Pool::instance();
   std::int64_t ran = 0;
-  while (Job* job = pool->scheduler->takeOldest(*this)) {
-    job->runUncounted();
-    ++ran;
+  while (Job* taken = pool->scheduler->takeOldest(*this)) {
+    while (Job* job = taken) {
+      taken = job->next;
+      job->next = nullptr;
+      job->runUncounted();
+      ++ran;
+    }
   }
   if (ran) finishJobs(ran);
   if (allFinished()) return;

@@ -97,9 +97,19 @@ Parallel::Job* Parallel::Pool::Scheduler::takeOldest(Parallel& parallel) {
   // The incoming jobs are newer than those in the chain: they are needed only
   // when none of this Parallel's jobs is in the chain.
   if (!parallel.oldestQueued) admitIncoming();
-  Job* job = parallel.oldestQueued;
-  if (job) unlink(job);
-  return job;
+  // Without workers no one else would take them: a run of them at once, so
+  // that the lock is taken once for many jobs.
+  const int count = workerCount.load(std::memory_order_relaxed) == 0 ? maxTakenWithoutWorkers : 1;
+  Job* first = nullptr;
+  Job** last = &first;
+  for (int taken = 0; taken < count; ++taken) {
+    Job* job = parallel.oldestQueued;
+    if (!job) break;
+    unlink(job);
+    *last = job;
+    last = &job->next;
+  }
+  return first;
 }
 
 Parallel::Job* Parallel::Pool::Scheduler::tryTakeForWorker(bool admit) {

@@ -38,7 +38,9 @@ class Parallel::Pool::Scheduler {
   void push(Job* job);
   /// Withdraws `job` if no one has taken it.
   bool take(Job* job);
-  /// Withdraws the oldest queued job of `parallel`; null when none is queued.
+  /// Withdraws the oldest queued job of `parallel` (without workers, up to
+  /// `maxTakenWithoutWorkers` of them, oldest first, linked through `next`);
+  /// null when none is queued.
   Job* takeOldest(Parallel& parallel);
   /// The loop of a worker: runs jobs until it meets a stop request while no
   /// job is queued; spins, then sleeps, while there is neither.
@@ -95,6 +97,9 @@ class Parallel::Pool::Scheduler {
   /// How many rounds of `spinRound` a worker spins before it sleeps: some
   /// tens of microseconds, about the time a sleep and a wake cost together.
   static constexpr unsigned spinRounds = 2000;
+  /// How many jobs a waiting thread takes at once from a pool without
+  /// workers.
+  static constexpr int maxTakenWithoutWorkers = 64;
   /// Every how many rounds a spinner looks for work.
   static constexpr unsigned pollRounds = 16;
 

@@ -31,8 +31,11 @@ struct ParallelInspector {
   /// Blocks of job storage that the Parallel keeps for jobs to come; call it
   /// while none of its jobs is queued or runs.
   static std::size_t spareJobBlocks(Parallel& parallel) {
-    const JobStorage* storage = parallel.storage.load(std::memory_order_acquire);
-    return storage ? storage->spareBlocks() : 0;
+    std::size_t blocks = 0;
+    for (const std::atomic<JobStorage*>& storage : parallel.storages)
+      if (const JobStorage* made = storage.load(std::memory_order_acquire))
+        blocks += made->spareBlocks();
+    return blocks;
   }
 };
 

@@ -348,11 +348,12 @@ class ORVAN_API Parallel : public ThreadSafe {
   static constexpr std::size_t callBackRoomOffset =
       (sizeof(Job) + callBackRoomAlignment - 1) / callBackRoomAlignment * callBackRoomAlignment;
 
-  /// The storage of this Parallel's jobs, made on first use.
-  JobStorage& jobStorage();
+  /// The storage of this Parallel's jobs, with or without the room for a
+  /// callback, made on first use.
+  JobStorage& jobStorage(bool withRoom);
   /// A block for a new job, from the storage once the pool exists. Throws
   /// what building the pool throws, or std::bad_alloc.
-  void* takeJobBlock();
+  void* takeJobBlock(bool withRoom);
   /// The room for a callback in a new job's block; `giveCallBackRoom` gives
   /// the block back when the callback cannot be made there.
   void* takeCallBackRoom();
@@ -398,7 +399,9 @@ class ORVAN_API Parallel : public ThreadSafe {
   /// finished jobs at once while there are any.
   alignas(64) std::atomic<std::int32_t> waitingThreads;
   std::atomic<bool> progressEnabled;
-  std::atomic<JobStorage*> storage;
+  /// The storage of the jobs, made on first use: for jobs alone, and for
+  /// jobs with the room for a callback beside them.
+  std::atomic<JobStorage*> storages[2];
 };
 
 }  // namespace Core
