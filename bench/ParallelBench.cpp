@@ -90,6 +90,22 @@ void BM_Pool(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 
+/// The same batches with a lambda per job, as the oneTBB and Boost.Asio
+/// figures hand theirs: the pool keeps it beside the job, so that the host
+/// allocates nothing per job.
+void BM_PoolCallable(benchmark::State& state) {
+  usePool();
+  const std::int64_t rounds = state.range(0) * roundsPerMicrosecond();
+  const std::int64_t count = state.range(1);
+  for (auto _ : state) {
+    Parallel parallel;
+    parallel.setAutoDelete(true);
+    for (std::int64_t i = 0; i < count; ++i) parallel.add([rounds] { spin(rounds); });
+    parallel.wait();
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
 /// The same batches without workers: the waiting thread runs every job.
 void BM_PoolSerial(benchmark::State& state) {
   Parallel::Pool::instance()->setSize(0);
@@ -220,6 +236,7 @@ void batches(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_Pool)->Apply(batches);
+BENCHMARK(BM_PoolCallable)->Apply(batches);
 BENCHMARK(BM_TbbTaskGroup)->Apply(batches);
 BENCHMARK(BM_AsioThreadPool)->Apply(batches);
 BENCHMARK(BM_Reference)->Apply(batches);

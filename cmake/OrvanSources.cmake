@@ -16,6 +16,7 @@ set(ORVAN_DIAGNOSTICS_SOURCES
 )
 
 set(ORVAN_THREAD_SOURCES
+  src/thread/JobStorage.cpp
   src/thread/Mutex.cpp
   src/thread/Parallel.cpp
   src/thread/ParallelPool.cpp

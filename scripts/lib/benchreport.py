@@ -37,6 +37,10 @@ for args, work in POOL_BATCHES:
         ("mutex + condvar queue", f"BM_Reference/{args}/real_time"),
         ("ThreadCount 0 (serial)", f"BM_PoolSerial/{args}/real_time"),
     ]))
+    COMPARISONS.append(("pool", "orvan_parallel_bench", work + ", a lambda per job",
+                        f"BM_PoolCallable/{args}/real_time", [
+                            ("oneTBB task_group", f"BM_TbbTaskGroup/{args}/real_time"),
+                        ]))
 COMPARISONS += [
     ("log", "orvan_log_bench", "session-log line, 80 bytes", "BM_SessionLog", [
         ("spdlog file sink, flush every line", "BM_SpdlogFileFlush"),
@@ -106,6 +110,12 @@ def pool_bar(args, work, limit):
             f"BM_Pool/{args}/real_time", f"BM_TbbTaskGroup/{args}/real_time", "ratio", limit)
 
 
+def pool_callable_bar(args, work, limit):
+    return (f"pool, {work}, a lambda per job: Orvan / oneTBB task_group", "orvan_parallel_bench",
+            f"BM_PoolCallable/{args}/real_time", f"BM_TbbTaskGroup/{args}/real_time", "ratio",
+            limit)
+
+
 def pool_serial_bar(args, work, limit):
     return (f"pool, {work} with ThreadCount 0: time per job", "orvan_parallel_bench",
             f"BM_PoolSerial/{args}/real_time", None, "ns/item", limit)
@@ -124,6 +134,10 @@ BARS = [
     pool_serial_bar("us:0/jobs:100000", "100 000 empty jobs", 150.0),
     pool_serial_bar("us:0/jobs:1000000", "1 000 000 empty jobs", 150.0),
     pool_bar("us:50/jobs:2000", "2 000 jobs of ~50 µs", 1.1),
+    pool_callable_bar("us:0/jobs:100000", "100 000 empty jobs", 2.0),
+    pool_callable_bar("us:0/jobs:1000000", "1 000 000 empty jobs", 2.0),
+    pool_callable_bar("us:1/jobs:20000", "20 000 jobs of ~1 µs", 1.5),
+    pool_callable_bar("us:50/jobs:2000", "2 000 jobs of ~50 µs", 1.1),
     ("log, session-log line: Orvan / spdlog", "orvan_log_bench", "BM_SessionLog",
      "BM_SpdlogFileFlush", "ratio", 1.0),
     ("log, session-log line: Orvan / fprintf + fflush", "orvan_log_bench", "BM_SessionLog",

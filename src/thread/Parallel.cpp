@@ -6,6 +6,8 @@
 
 #include "thread/CurrentProgressStack.h"
 #include "thread/ForcedUnwind.h"
+#include "thread/JobStorage.h"
+#include "thread/PoolScheduler.h"
 #include "thread/ReportFailure.h"
 #include "thread/RunningThread.h"
 
@@ -55,16 +57,23 @@ bool runningJobOf(const Parallel* parallel) {
 Parallel::CallBack::~CallBack() = default;
 
 Parallel::Job::Job(Parallel* owner_, CallBack* callback_, bool autoDelete_)
-    : started(false),
-      owner(owner_),
+    : owner(owner_),
       callback(callback_),
-      autoDelete(autoDelete_),
       olderOfOwner(nullptr),
-      newerOfOwner(nullptr) {}
+      newerOfOwner(nullptr),
+      started(false),
+      autoDelete(autoDelete_) {}
 
-Parallel::Job::~Job() { delete callback; }
+Parallel::Job::~Job() {
+  if (callbackInRoom)
+    callback->~CallBack();
+  else
+    delete callback;
+}
 
-void Parallel::Job::run() {
+void Parallel::Job::run() { runUncounted()->finishJobs(1); }
+
+Parallel* Parallel::Job::runUncounted() {
   Parallel* const parallel = owner;
   currentProgressStack().push(parallel->getProgress());
   {
@@ -81,7 +90,7 @@ void Parallel::Job::run() {
   }
   currentProgressStack().pop();
 
-  if (autoDelete) delete this;
+  if (autoDelete) parallel->disposeJob(this);
 
   // From here on only the owner is used: the job may be gone.
   if (ParallelProgress* progress = parallel->getProgress()) {
@@ -90,8 +99,7 @@ void Parallel::Job::run() {
       progress->step(1);
     }
   }
-  // The last touch of the owner: a waiting thread may destroy it at once.
-  parallel->finishJob();
+  return parallel;
 }
 
 Parallel::Parallel()
@@ -101,7 +109,9 @@ Parallel::Parallel()
       waiters(nullptr),
       oldestQueued(nullptr),
       newestQueued(nullptr),
-      progressEnabled(false) {}
+      waitingThreads(0),
+      progressEnabled(false),
+      storages{{nullptr}, {nullptr}} {}
 
 Parallel::~Parallel() {
   wait();
@@ -111,7 +121,8 @@ Parallel::~Parallel() {
     remaining.swap(kept);
   }
   // Jobs that were not deleted as they ran; their callbacks go with them.
-  for (Job* job : remaining) delete job;
+  for (Job* job : remaining) disposeJob(job);
+  for (std::atomic<JobStorage*>& storage : storages) delete storage.load(std::memory_order_acquire);
   // Last, as progress objects made by the callbacks may be attached to it.
   delete progress.exchange(nullptr);
 }
@@ -120,25 +131,85 @@ Parallel& Parallel::add(std::unique_ptr<CallBack> callback) {
   if (!callback)
     ORVAN_THROW(ExceptionCore, "a null callback cannot be added to a Parallel",
                 "Orvan::Core::Parallel::add");
-  // The pool first: should it fail, the callback is still owned here and
-  // goes with the exception. Past it, the job owns the callback at once.
-  Pool::instance();
   return add(callback.release());
 }
 
 Parallel& Parallel::add(CallBack* callback) {
-  Pool* pool = Pool::instance();
-  const bool deleteWhenRun = getAutoDelete();
-  std::unique_ptr<Job> job(new Job(this, callback, deleteWhenRun));
-  if (!deleteWhenRun) {
-    ThreadLock guard(jobsMutex);
-    kept.push_back(job.get());  // may throw: nothing is counted yet
+  // The job owns the callback from the call on: should the job not be made,
+  // the callback goes with the exception.
+  void* block;
+  try {
+    block = takeJobBlock(false);
+  } catch (...) {
+    ORVAN_RETHROW_FORCED_UNWIND();
+    delete callback;
+    throw;
+  }
+  return queue(new (block) Job(this, callback, getAutoDelete()));
+}
+
+void* Parallel::takeJobBlock(bool withRoom) {
+  // The pool first, so that a job is never made for a pool that cannot be.
+  Pool::instance();
+  return jobStorage(withRoom).take();
+}
+
+void* Parallel::takeCallBackRoom() {
+  return static_cast<unsigned char*>(takeJobBlock(true)) + callBackRoomOffset;
+}
+
+void Parallel::giveCallBackRoom(void* room) {
+  storages[1]
+      .load(std::memory_order_acquire)
+      ->give(static_cast<unsigned char*>(room) - callBackRoomOffset);
+}
+
+Parallel& Parallel::addInRoom(CallBack* callback) {
+  void* block = reinterpret_cast<unsigned char*>(callback) - callBackRoomOffset;
+  Job* job = new (block) Job(this, callback, getAutoDelete());
+  job->callbackInRoom = true;
+  return queue(job);
+}
+
+Parallel& Parallel::queue(Job* job) {
+  job->recycled = true;
+  if (!job->autoDelete) {
+    try {
+      ThreadLock guard(jobsMutex);
+      kept.push_back(job);  // may throw: nothing is counted yet
+    } catch (...) {
+      ORVAN_RETHROW_FORCED_UNWIND();
+      disposeJob(job);
+      throw;
+    }
   }
   // Counted before it is queued: whoever takes it finishes it, and a waiting
   // thread must not see the count reach 0 before that.
   unfinished.fetch_add(1, std::memory_order_relaxed);
-  pool->push(job.release());
+  Pool::instance()->push(job);
   return *this;
+}
+
+JobStorage& Parallel::jobStorage(bool withRoom) {
+  std::atomic<JobStorage*>& storage = storages[withRoom ? 1 : 0];
+  JobStorage* current = storage.load(std::memory_order_acquire);
+  if (current) return *current;
+  auto* made = new JobStorage(withRoom ? callBackRoomOffset + callBackRoom : sizeof(Job));
+  if (storage.compare_exchange_strong(current, made, std::memory_order_acq_rel,
+                                      std::memory_order_acquire))
+    return *made;
+  delete made;  // another thread made it first
+  return *current;
+}
+
+void Parallel::disposeJob(Job* job) {
+  if (!job->recycled) {
+    delete job;
+    return;
+  }
+  const bool withRoom = job->callbackInRoom;
+  job->~Job();
+  storages[withRoom ? 1 : 0].load(std::memory_order_acquire)->give(job);
 }
 
 void Parallel::wait() {
@@ -146,7 +217,9 @@ void Parallel::wait() {
     ORVAN_THROW(ExceptionCore,
                 "a job cannot wait for its own Parallel: only add may be called from inside it",
                 "Orvan::Core::Parallel::wait");
+  waitingThreads.fetch_add(1, std::memory_order_seq_cst);
   waitForJobs();
+  waitingThreads.fetch_sub(1, std::memory_order_relaxed);
   // Every job of the round has finished and recorded its failure: the round
   // is closed and the next one starts empty.
   ThreadLock guard(jobsMutex);
@@ -192,8 +265,19 @@ void Parallel::waitForJobs() {
   if (allFinished()) return;
   // Run the jobs that no worker has started yet, oldest first; jobs that they
   // add are queued behind and run too.
+  // Their count is settled once they have run: this thread is not the last
+  // to touch the Parallel, since it waits for it.
   Pool* pool = Pool::instance();
-  while (Job* job = pool->takeOldest(*this)) job->run();
+  std::int64_t ran = 0;
+  while (Job* taken = pool->scheduler->takeOldest(*this)) {
+    while (Job* job = taken) {
+      taken = job->next;
+      job->next = nullptr;
+      job->runUncounted();
+      ++ran;
+    }
+  }
+  if (ran) finishJobs(ran);
   if (allFinished()) return;
 
   // Then wait for the jobs that workers run (a semaphore is made only then).
@@ -215,20 +299,20 @@ bool Parallel::allFinished() {
   return unfinished.load(std::memory_order_acquire) == 0;
 }
 
-void Parallel::finishJob() {
+void Parallel::finishJobs(std::int64_t count) {
   // While other jobs are unfinished no one is woken: count without the lock,
   // which the finishing workers would otherwise all take.
-  std::int64_t count = unfinished.load(std::memory_order_relaxed);
-  while (count > 1)
-    if (unfinished.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel,
+  std::int64_t current = unfinished.load(std::memory_order_relaxed);
+  while (current > count)
+    if (unfinished.compare_exchange_weak(current, current - count, std::memory_order_acq_rel,
                                          std::memory_order_relaxed))
       return;
-  // Perhaps the last one: the count reaches 0 only under the lock, where the
+  // Perhaps the last ones: the count reaches 0 only under the lock, where the
   // waiting threads register.
   Waiter* woken = nullptr;
   {
     ThreadLock guard(jobsMutex);
-    if (unfinished.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    if (unfinished.fetch_sub(count, std::memory_order_acq_rel) == count) {
       woken = waiters;
       waiters = nullptr;
     }

@@ -3,12 +3,7 @@
 #include <orvan/diagnostics/Exception.h>
 
 #include "thread/ReportFailure.h"
-
-#include <thread>
-
-#if defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
-#include <intrin.h>
-#endif
+#include "thread/SpinWait.h"
 
 namespace Orvan {
 namespace Core {
@@ -16,27 +11,12 @@ namespace Core {
 namespace {
 
 /// How often a blocking wait looks at the count before it sleeps: about 8 µs
-/// on the machine it was measured on. A unit that another thread posts within that
-/// time (the next job of a busy pool, a job that is about to finish) is taken
-/// without a sleep and a wake in the kernel. Measured with the pool: longer
-/// spins (1000 to 8000 looks) made batches of empty and 1 µs jobs 10 to 25%
-/// slower, the spinning workers contending with the posting thread for the
-/// count, and gained nothing for jobs of 50 µs, which were slowest with no spin at all.
+/// on the machine it was measured on. A unit that another thread posts within
+/// that time (a job that is about to finish) is taken without a sleep and a
+/// wake in the kernel. Measured with the job pool: longer spins (1000 to 8000
+/// looks) made batches of small jobs 10 to 25% slower, the spinning threads
+/// contending with the posting thread for the count.
 constexpr int spinAttempts = 200;
-
-/// Tells the processor that the thread is spinning, so that a sibling
-/// hardware thread runs meanwhile.
-inline void relax() {
-#if defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
-  _mm_pause();
-#elif defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#elif defined(__aarch64__)
-  __asm__ __volatile__("yield");
-#else
-  std::this_thread::yield();
-#endif
-}
 
 /// Takes a unit from `count` if it holds one.
 bool tryTake(std::atomic<std::int32_t>& count) {
@@ -84,10 +64,7 @@ bool Semaphore::wait(bool blocking) {
   // goes to a sleeper first and the count stays below 1.
   for (int attempt = 0; attempt < spinAttempts && count.load(std::memory_order_relaxed) >= 0;
        ++attempt) {
-    if (attempt % 64 == 63)
-      std::this_thread::yield();
-    else
-      relax();
+    spinRound(static_cast<unsigned>(attempt));
     if (tryTake(count)) return true;
   }
   // Announce the sleep. A unit posted since the last look is taken here;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <memory>
 #include <stdexcept>
@@ -200,6 +201,49 @@ TEST_F(ParallelFailuresTest, CallablesAndUniquePointersFollowTheOwnershipRules) 
       EXPECT_EQ(destroyed.load(), 100);
       EXPECT_EQ(token.use_count(), 2) << "the copies are gone, the original is whole";
     }
+  }
+}
+
+/// A callable whose copy throws once `throwing` is set.
+struct CopyMayThrow {
+  explicit CopyMayThrow(std::atomic<int>& ran_, bool& throwing_)
+      : ran(&ran_), throwing(&throwing_) {}
+  CopyMayThrow(const CopyMayThrow& other) : ran(other.ran), throwing(other.throwing) {
+    if (*throwing) throw std::runtime_error("copy refused");
+  }
+  void operator()() const { ++*ran; }
+  std::atomic<int>* ran;
+  bool* throwing;
+};
+
+// Callables too large for the room kept beside a job get a block of their
+// own; a callable that cannot be copied leaves no job and no storage behind.
+TEST_F(ParallelFailuresTest, LargeCallablesAndFailedCopiesKeepTheRules) {
+  for (const std::int32_t workers : {0, 3}) {
+    SCOPED_TRACE(std::to_string(workers) + " workers");
+    pool()->setSize(workers);
+    std::atomic<int> ran{0}, destroyed{0};
+    bool throwing = false;
+    {
+      Parallel parallel;
+      parallel.setAutoDelete(true);
+      for (int i = 0; i < 20; ++i) {
+        std::array<char, 512> ballast{};
+        ballast[i] = 1;
+        Counted counted(destroyed);
+        parallel.add([&ran, ballast, counted = std::move(counted)] { ran += ballast[0] + 1; });
+      }
+      const CopyMayThrow copyable(ran, throwing);
+      parallel.add(copyable);
+      throwing = true;
+      EXPECT_THROW(parallel.add(copyable), std::runtime_error);
+      throwing = false;
+      parallel.add(copyable);
+      parallel.wait();
+      EXPECT_EQ(ran.load(), 20 + 1 + 2);
+      EXPECT_EQ(destroyed.load(), 20);
+    }
+    EXPECT_EQ(destroyed.load(), 20);
   }
 }
 

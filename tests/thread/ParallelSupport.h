@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "diagnostics/CapturingConsole.h"
+#include "thread/JobStorage.h"
 
 namespace Orvan {
 namespace Core {
@@ -26,6 +27,15 @@ struct ParallelInspector {
   static std::size_t keptCapacity(Parallel& parallel) {
     ThreadLock guard(parallel.jobsMutex);
     return parallel.kept.capacity();
+  }
+  /// Blocks of job storage that the Parallel keeps for jobs to come; call it
+  /// while none of its jobs is queued or runs.
+  static std::size_t spareJobBlocks(Parallel& parallel) {
+    std::size_t blocks = 0;
+    for (const std::atomic<JobStorage*>& storage : parallel.storages)
+      if (const JobStorage* made = storage.load(std::memory_order_acquire))
+        blocks += made->spareBlocks();
+    return blocks;
   }
 };
 

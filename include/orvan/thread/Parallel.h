@@ -13,11 +13,13 @@
 //   parallel.wait();  // or let `parallel` go out of scope
 //
 // A callback handed to `add` becomes a Parallel::Job that the Parallel owns,
-// queued on the one Parallel::Pool of the process. Workers take the most
-// recently queued job first; a thread that waits for a Parallel runs that
-// Parallel's own jobs that no worker has started yet, oldest first, so it is
-// never idle while its work is still queued. An exception that escapes a
-// callback is logged and the job counts as finished.
+// queued on the one Parallel::Pool of the process. Workers take recently
+// queued jobs first (a single worker always the newest); a thread that waits
+// for a Parallel runs that Parallel's own jobs that no worker has started yet,
+// oldest first, so it is never idle while its work is still queued. An
+// exception that escapes a callback is logged and the job counts as finished.
+// A job's storage is recycled within its Parallel, and a small lambda is kept
+// in it, so that a job added after earlier ones costs no allocation.
 //
 // Ownership: the job owns its callback and deletes it with itself. With
 // `autoDelete` a job is deleted as soon as it has run; otherwise the Parallel
@@ -47,6 +49,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -56,6 +59,7 @@ namespace Orvan {
 namespace Core {
 
 class ParallelProgress;
+class JobStorage;
 
 class ORVAN_API Parallel : public ThreadSafe {
   /// A thread blocked in `wait`, defined with the other private members.
@@ -116,16 +120,25 @@ class ORVAN_API Parallel : public ThreadSafe {
     friend class Parallel;
     friend class Pool;
 
-    /// Set once a worker or a waiting thread has taken the job; guarded by
-    /// the pool's mutex.
-    bool started;
+    /// `run` without its last step: answers the owner, which the caller must
+    /// still tell (with `finishJobs`) that the job has finished.
+    Parallel* runUncounted();
+
     Parallel* owner;
     CallBack* callback;
-    bool autoDelete;
     /// The neighbours among the owner's queued jobs, older and newer; null at
-    /// the ends and once the job is taken. Guarded by the pool's mutex.
+    /// the ends and once the job is taken. Guarded by the pool's queue lock.
     Job* olderOfOwner;
     Job* newerOfOwner;
+    /// Set once a worker or a waiting thread has taken the job; guarded by
+    /// the pool's queue lock.
+    bool started;
+    bool autoDelete;
+    /// Whether the job lives in its owner's recycled storage rather than in
+    /// a block of its own from `new`, and whether its callback was made in
+    /// the room beside it in that storage.
+    bool recycled = false;
+    bool callbackInRoom = false;
   };
 
   class Thread;
@@ -174,12 +187,12 @@ class ORVAN_API Parallel : public ThreadSafe {
     /// of a worker that could not be started (and keeps no pool then).
     static Pool* instance();
 
-    /// Queues a job in front of the newest one and makes one more unit of
-    /// `available` for it.
+    /// Queues a job as the newest one and wakes an idle worker for it when
+    /// none is looking for work.
     void push(Job* job);
 
-    /// Withdraws a queued job that no one has started, consuming its unit of
-    /// `available`, and answers true; answers false if it has been started.
+    /// Withdraws a queued job that no one has started and answers true;
+    /// answers false if it has been started.
     bool take(Job* job);
 
     /// Replaces all workers by `count` new ones (none for 0 or less): the old
@@ -200,59 +213,15 @@ class ORVAN_API Parallel : public ThreadSafe {
     friend class Parallel;
     friend class Parallel::Thread;
 
-    /// For a thread that waits for `parallel`: withdraws the oldest of its
-    /// queued jobs as `take` does and answers it, or null when none is queued.
-    Job* takeOldest(Parallel& parallel);
+    /// The queue, the workers and how idle workers sleep and wake; defined
+    /// with the pool's code.
+    class Scheduler;
 
     Pool();
     /// Never called on the process's pool (see above); stops its workers.
     ~Pool() override;
 
-    /// Starts workers numbered from 0 while the number is below `count`.
-    /// Called with `sizeMutex` held.
-    void startWorkers(std::int32_t count);
-    /// Sends one stop request per worker, then joins and deletes each one.
-    /// Called with `sizeMutex` held.
-    void stopWorkers();
-    /// Unlinks a queued job from the queue and from its owner's queued jobs,
-    /// and marks it started. Called with `mutex` held.
-    void unlink(Job* job);
-    /// For the workers: waits for a unit of `available` and answers the
-    /// newest queued job, unlinked and started, or null for a stop request.
-    Job* next();
-
-    /// Makes the calling worker one of the `maxWatchers` that wait on
-    /// `available`, if a place is free.
-    bool becomeWatcher();
-    /// Ends the calling worker's watch after it took a unit. Wakes a parked
-    /// worker when no watcher is left or when jobs are still queued.
-    void leaveWatcher(bool jobsQueued);
-    /// Puts the calling worker to sleep on `idle` until another one wakes it.
-    void park();
-    /// Wakes one parked worker, if there is one.
-    void wakeParked();
-
-    /// How many workers wait on `available` at once. The others sleep on
-    /// `idle`: a unit posted while workers sleep on `available` costs the
-    /// poster a wake in the kernel, and many workers spinning on it slow down
-    /// every post and every take.
-    static constexpr std::int32_t maxWatchers = 2;
-
-    /// Queued jobs plus pending stop requests.
-    Semaphore available;
-    /// Where workers beyond the watchers sleep; posted once per wake.
-    Semaphore idle;
-    /// Workers waiting on `available`, and workers asleep on `idle` that no
-    /// one has woken yet.
-    std::atomic<std::int32_t> watchers;
-    std::atomic<std::int32_t> parked;
-    /// The workers in creation order; guarded by `sizeMutex`.
-    std::vector<Parallel::Thread*> threads;
-    /// The newest queued job, null when none is queued; guarded by `mutex`.
-    Job* head;
-    /// Serialises setSize calls, which must not hold `mutex` while they join
-    /// workers (the workers need it to stop).
-    mutable Mutex sizeMutex;
+    Scheduler* const scheduler;
   };
 
   /// A worker of the pool, named "Parallel::Pool thread #" and its number.
@@ -282,7 +251,9 @@ class ORVAN_API Parallel : public ThreadSafe {
   ~Parallel() override;
 
   /// Queues `callback` (not null) as a new job and answers this Parallel, so
-  /// that calls chain.
+  /// that calls chain. The job owns the callback from the call on: when it
+  /// cannot be made (the pool cannot be built, no memory), the callback is
+  /// deleted before the exception leaves.
   Parallel& add(CallBack* callback);
 
   /// The same for a callback held by a unique_ptr, which passes its ownership
@@ -295,12 +266,31 @@ class ORVAN_API Parallel : public ThreadSafe {
   /// the callback of the new job, with the same ownership and `autoDelete`
   /// rules, and is destroyed with the job. Anything that converts to a
   /// CallBack pointer goes to `add(CallBack*)` instead.
+  ///
+  /// A small callable (up to `callBackRoom` bytes with its callback, such as
+  /// a lambda that captures three pointers) is kept
+  /// in the job's own storage, so that such a job costs no allocation of its
+  /// own once the Parallel has run jobs before.
   template <typename Callable,
             typename std::enable_if<IsJobCallable<Callable>::value, int>::type = 0>
   Parallel& add(Callable&& callable) {
-    return add(std::unique_ptr<CallBack>(new CallableCallBack<typename std::decay<Callable>::type>(
-        std::forward<Callable>(callable))));
+    using Wrapped = CallableCallBack<typename std::decay<Callable>::type>;
+    if (sizeof(Wrapped) > callBackRoom || alignof(Wrapped) > callBackRoomAlignment)
+      return add(std::unique_ptr<CallBack>(new Wrapped(std::forward<Callable>(callable))));
+    void* room = takeCallBackRoom();
+    Wrapped* callback;
+    try {
+      callback = ::new (room) Wrapped(std::forward<Callable>(callable));
+    } catch (...) {
+      giveCallBackRoom(room);
+      throw;
+    }
+    return addInRoom(callback);
   }
+
+  /// The room for a callable's callback beside each job, in bytes, and the
+  /// alignment that it offers.
+  enum : std::size_t { callBackRoom = 32, callBackRoomAlignment = 16 };
 
   /// Returns when every job added so far has finished. While it waits the
   /// calling thread runs this Parallel's jobs that no worker has started,
@@ -353,9 +343,32 @@ class ORVAN_API Parallel : public ThreadSafe {
   void waitForJobs();
   /// Whether every job added so far has finished.
   bool allFinished();
-  /// Counts one job finished and wakes the waiting threads when it was the
-  /// last; the Parallel may be gone as soon as it returns.
-  void finishJob();
+  /// Where the room for a callback starts in a job's block: past the job,
+  /// at the room's alignment.
+  static constexpr std::size_t callBackRoomOffset =
+      (sizeof(Job) + callBackRoomAlignment - 1) / callBackRoomAlignment * callBackRoomAlignment;
+
+  /// The storage of this Parallel's jobs, with or without the room for a
+  /// callback, made on first use.
+  JobStorage& jobStorage(bool withRoom);
+  /// A block for a new job, from the storage once the pool exists. Throws
+  /// what building the pool throws, or std::bad_alloc.
+  void* takeJobBlock(bool withRoom);
+  /// The room for a callback in a new job's block; `giveCallBackRoom` gives
+  /// the block back when the callback cannot be made there.
+  void* takeCallBackRoom();
+  void giveCallBackRoom(void* room);
+  /// Queues a new job for `callback`, made in a room from `takeCallBackRoom`.
+  Parallel& addInRoom(CallBack* callback);
+  /// Lists (without `autoDelete`), counts and queues a job just made in a
+  /// block of the storage; disposes of it when it cannot be listed.
+  Parallel& queue(Job* job);
+  /// Destroys a job of this Parallel and frees its storage.
+  void disposeJob(Job* job);
+
+  /// Counts `count` jobs finished and wakes the waiting threads when they were
+  /// the last; the Parallel may be gone as soon as it returns.
+  void finishJobs(std::int64_t count);
 
   std::atomic<ParallelProgress*> progress;
   std::atomic<bool> autoDelete;
@@ -363,8 +376,10 @@ class ORVAN_API Parallel : public ThreadSafe {
   /// `unfinished` reaching 0.
   mutable Mutex jobsMutex;
   /// Jobs added and not yet finished. It is counted down without the lock
-  /// except to 0, and read as 0 only under the lock.
-  std::atomic<std::int64_t> unfinished;
+  /// except to 0, and read as 0 only under the lock. On a cache line of its
+  /// own: the threads that add and finish jobs write it all the time, and the
+  /// pool's chain of this Parallel's queued jobs is best left out of that.
+  alignas(64) std::atomic<std::int64_t> unfinished;
   /// The threads blocked in `wait`, woken all at once when `unfinished`
   /// reaches 0.
   Waiter* waiters;
@@ -377,10 +392,16 @@ class ORVAN_API Parallel : public ThreadSafe {
   Failures collected;
   Failures published;
   /// The oldest and the newest of the jobs that no one has taken yet; guarded
-  /// by the pool's mutex.
-  Job* oldestQueued;
+  /// by the pool's queue lock.
+  alignas(64) Job* oldestQueued;
   Job* newestQueued;
+  /// Threads inside `wait`: workers settle their counts of this Parallel's
+  /// finished jobs at once while there are any.
+  alignas(64) std::atomic<std::int32_t> waitingThreads;
   std::atomic<bool> progressEnabled;
+  /// The storage of the jobs, made on first use: for jobs alone, and for
+  /// jobs with the room for a callback beside them.
+  std::atomic<JobStorage*> storages[2];
 };
 
 }  // namespace Core
