@@ -18,6 +18,7 @@ set(ORVAN_DIAGNOSTICS_SOURCES
 set(ORVAN_THREAD_SOURCES
   src/thread/Mutex.cpp
   src/thread/Parallel.cpp
+  src/thread/ParallelForEach.cpp
   src/thread/ParallelPool.cpp
   src/thread/ParallelProgress.cpp
   src/thread/ProgressManager.cpp
