@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <new>
 
 namespace Orvan {
 namespace Core {
@@ -20,20 +21,26 @@ namespace {
 /// Parallel::LoopRunner: runs a piece of the loop's items.
 using Runner = void (*)(const void* body, std::size_t first, std::size_t last, Parallel& failures);
 
+/// A piece takes at most about 1/sharesPerThread of a thread's share of the
+/// items left.
+constexpr std::size_t sharesPerThread = 4;
+
 /// One loop under way; it lives on the calling thread's stack until every
 /// helper job has finished.
 class Loop {
  public:
-  Loop(std::size_t count_, std::size_t grain_, std::size_t helpers_, ParallelProgress* progress_,
-       Runner runner_, const void* body_, Parallel& helpers_parallel)
+  /// A loop over `count_` items that up to `helperCount` helper jobs of
+  /// `helpers_` may join.
+  Loop(std::size_t count_, std::size_t grain_, std::size_t helperCount, ParallelProgress* progress_,
+       Runner runner_, const void* body_, Parallel& helpers_)
       : count(count_),
         grain(grain_),
-        shareShift(shiftFor(2 * (helpers_ + 1))),
+        shareShift(shiftFor(sharesPerThread * (helperCount + 1))),
         progress(progress_),
         runner(runner_),
         body(body_),
-        helpers(helpers_parallel),
-        unspawned(helpers_),
+        helpers(helpers_),
+        unspawned(helperCount),
         cursor(0) {}
 
   /// Queues up to `most` more helpers while the budget lasts and items are
@@ -48,7 +55,12 @@ class Loop {
         if (left == 0) return;
       } while (!unspawned.compare_exchange_weak(left, left - 1, std::memory_order_relaxed));
       helpers.add([this] {
-        spawn(2);
+        // More helpers only speed the loop up: when one cannot be queued
+        // for want of memory, the threads already on it finish the range.
+        try {
+          spawn(2);
+        } catch (const std::bad_alloc&) {
+        }
         work();
       });
     }
@@ -104,9 +116,8 @@ class Loop {
 
   const std::size_t count;
   const std::size_t grain;
-  /// A piece takes at most the remaining items shifted right by this: about
-  /// a share of them for each thread twice over (a shift, since a division
-  /// on every claim costs as much as the claim itself).
+  /// A piece takes at most the remaining items shifted right by this (a
+  /// shift, since a division on every claim costs as much as the claim).
   const unsigned shareShift;
   ParallelProgress* const progress;
   const Runner runner;
@@ -150,8 +161,15 @@ Parallel::Failures Parallel::runLoop(std::size_t count, std::size_t grain,
   // The helpers take pieces as workers become free for them; when none is,
   // this thread runs the whole range, and the wait below withdraws the
   // helpers that no worker has started.
-  loop.spawn(1);
-  loop.work();
+  try {
+    loop.spawn(1);
+    loop.work();
+  } catch (...) {
+    // Only the end of this thread, or no memory for the first helper, comes
+    // here: the helpers must be done with `loop` before it goes.
+    helpers.wait();
+    throw;
+  }
   helpers.wait();
   return helpers.getFailures();
 }

@@ -19,6 +19,15 @@
 // never idle while its work is still queued. An exception that escapes a
 // callback is logged and the job counts as finished.
 //
+// For "this, for every item of a range", `forEach` does the splitting:
+//
+//   Parallel::forEach(values.begin(), values.end(), [](double& value) { value *= value; });
+//   Parallel::forEach(0, count, [&](int i) { out[i] = f(in[i]); });
+//
+// The calling thread takes part and can finish the range alone, so a loop may
+// run inside a job or inside another loop; it returns the failures of its
+// items as `getFailures` lists a round's.
+//
 // Ownership: the job owns its callback and deletes it with itself. With
 // `autoDelete` a job is deleted as soon as it has run; otherwise the Parallel
 // deletes its jobs when it is destroyed, after it has waited for them.
