@@ -151,21 +151,23 @@ TEST_F(ParallelForEachTest, AFailedItemIsLoggedAsAJobsFailureAndTheOthersStillRu
         0, 100, [&](int item) { failingItem(item, done); }, 10);
     EXPECT_EQ(done.load(), 70);
 
-    // The same lines, with the same texts, as a job that throws.
+    // The same lines, with the same texts, as a job that throws. Reports
+    // from different threads may interleave: the lines are counted.
     const std::vector<std::string> exceptions = console.textsAt(EXC);
     const std::vector<std::string> errors = console.textsAt(ERR);
     ASSERT_EQ(exceptions.size(), 20u);
     ASSERT_EQ(errors.size(), 30u);
-    for (std::size_t i = 0; i < exceptions.size(); i += 2) {
-      EXPECT_EQ(exceptions[i].rfind(
-                    "Exception caught in function Orvan::Core::Parallel::Job::run at ", 0),
-                0u)
-          << exceptions[i];
-      EXPECT_NE(exceptions[i].find("Parallel.cpp:"), std::string::npos) << exceptions[i];
-      EXPECT_EQ(exceptions[i + 1].rfind(
-                    "cannot open a%d.txt. (<ExceptionFile> error in function <Host::load>", 0),
-                0u)
-          << exceptions[i + 1];
+    const auto startingWith = [&exceptions](const std::string& prefix) {
+      return std::count_if(exceptions.begin(), exceptions.end(),
+                           [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_EQ(startingWith("Exception caught in function Orvan::Core::Parallel::Job::run at "), 10);
+    EXPECT_EQ(startingWith("cannot open a%d.txt. (<ExceptionFile> error in function <Host::load>"),
+              10);
+    for (const std::string& line : exceptions) {
+      if (line.rfind("Exception caught", 0) == 0) {
+        EXPECT_NE(line.find("Parallel.cpp:"), std::string::npos) << line;
+      }
     }
     EXPECT_EQ(std::count(errors.begin(), errors.end(), "cannot open a%d.txt\n"), 10);
     EXPECT_EQ(std::count(errors.begin(), errors.end(), "100% broken %s\n"), 10);
