@@ -189,7 +189,6 @@ void Parallel::recordFailure() {
 void Parallel::recordItemFailure() {
   // An item of forEach fails as a job does: the same log lines, the same
   // record.
-  ORVAN_RETHROW_FORCED_UNWIND();
   reportCaughtException("Orvan::Core::Parallel::Job::run", __FILE__, __LINE__,
                         "unhandled exception received from a parallel job");
   recordFailure();

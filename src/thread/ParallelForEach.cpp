@@ -5,6 +5,7 @@
 #include <orvan/thread/ParallelProgress.h>
 
 #include "thread/CurrentProgressStack.h"
+#include "thread/ForcedUnwind.h"
 
 #include <algorithm>
 #include <atomic>
@@ -19,7 +20,9 @@ namespace Core {
 namespace {
 
 /// Parallel::LoopRunner: runs a piece of the loop's items.
-using Runner = void (*)(const void* body, std::size_t first, std::size_t last, Parallel& failures);
+using Runner = void (*)(const void* body, std::size_t& first, std::size_t last);
+/// Parallel::recordItemFailure on the helpers' Parallel, called in a catch.
+using FailureRecorder = void (*)(Parallel& helpers);
 
 /// A piece takes at most about 1/sharesPerThread of a thread's share of the
 /// items left.
@@ -32,7 +35,7 @@ class Loop {
   /// A loop over `count_` items that up to `helperCount` helper jobs of
   /// `helpers_` may join.
   Loop(std::size_t count_, std::size_t grain_, std::size_t helperCount, ParallelProgress* progress_,
-       Runner runner_, const void* body_, Parallel& helpers_)
+       Runner runner_, const void* body_, Parallel& helpers_, FailureRecorder recordFailure_)
       : count(count_),
         grain(grain_),
         shareShift(shiftFor(sharesPerThread * (helperCount + 1))),
@@ -40,6 +43,7 @@ class Loop {
         runner(runner_),
         body(body_),
         helpers(helpers_),
+        recordFailure(recordFailure_),
         unspawned(helperCount),
         cursor(0) {}
 
@@ -82,13 +86,27 @@ class Loop {
     std::size_t first = 0;
     std::size_t last = 0;
     while (claim(first, last)) {
-      runner(body, first, last, helpers);
+      runPiece(first, last);
       if (progress) step(last - first);
     }
     currentProgressStack().pop();
   }
 
  private:
+  /// Runs the items of one piece. An item that fails is logged and
+  /// recorded, and the piece goes on with the next item.
+  void runPiece(std::size_t first, std::size_t last) {
+    while (first != last) {
+      try {
+        runner(body, first, last);
+      } catch (...) {
+        ORVAN_RETHROW_FORCED_UNWIND();
+        recordFailure(helpers);
+        ++first;
+      }
+    }
+  }
+
   /// Claims the next piece: a share of what is left, so that pieces shrink
   /// as the range runs out and the last ones even out the threads' ends, but
   /// never less than the grain.
@@ -124,6 +142,7 @@ class Loop {
   const void* const body;
   /// The helper jobs' Parallel, which records the items' failures.
   Parallel& helpers;
+  const FailureRecorder recordFailure;
   /// Helpers that may still be queued.
   std::atomic<std::size_t> unspawned;
   /// The first item that no thread has claimed yet; alone on its cache line,
@@ -157,7 +176,8 @@ Parallel::Failures Parallel::runLoop(std::size_t count, std::size_t grain,
   }
   const std::size_t pieces = count / grain + (count % grain != 0 ? 1 : 0);
   wanted = std::min(wanted, pieces > 0 ? pieces - 1 : 0);
-  Loop loop(count, grain, wanted, progress, runner, body, helpers);
+  Loop loop(count, grain, wanted, progress, runner, body, helpers,
+            [](Parallel& failed) { failed.recordItemFailure(); });
   // The helpers take pieces as workers become free for them; when none is,
   // this thread runs the whole range, and the wait below withdraws the
   // helpers that no worker has started.

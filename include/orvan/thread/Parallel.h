@@ -405,10 +405,11 @@ class ORVAN_API Parallel : public ThreadSafe {
 
  private:
   /// Runs items `first` to `last` (exclusive, counted from the range's
-  /// start) of one loop described by `body`, recording the failures of
-  /// single items on `failures`.
-  using LoopRunner = void (*)(const void* body, std::size_t first, std::size_t last,
-                              Parallel& failures);
+  /// start) of one loop described by `body`, advancing `first` past each
+  /// item that returns. An exception of an item leaves with `first` on that
+  /// item: the library catches it, where its runtime can rethrow it for the
+  /// log (a catch in this header would sit in the host's module).
+  using LoopRunner = void (*)(const void* body, std::size_t& first, std::size_t last);
 
   /// The range of one loop: its start and the function. `Dereference` tells
   /// an iterator (the function gets `*it`) from an index.
@@ -417,24 +418,13 @@ class ORVAN_API Parallel : public ThreadSafe {
     Cursor begin;
     Callable* function;
 
-    static void run(const void* context, std::size_t first, std::size_t last, Parallel& failures) {
+    static void run(const void* context, std::size_t& first, std::size_t last) {
       const LoopBody& loop = *static_cast<const LoopBody*>(context);
-      Cursor at = advance(loop.begin, first);
-      while (first != last) {
-        // One try for the whole piece; after a failure the loop goes on
-        // with the next item.
-        try {
-          for (; first != last; ++first, ++at) {
-            if constexpr (Dereference)
-              std::invoke(*loop.function, *at);
-            else
-              std::invoke(*loop.function, at);
-          }
-        } catch (...) {
-          failures.recordItemFailure();
-          ++first;
-          ++at;
-        }
+      for (Cursor at = advance(loop.begin, first); first != last; ++first, ++at) {
+        if constexpr (Dereference)
+          std::invoke(*loop.function, *at);
+        else
+          std::invoke(*loop.function, at);
       }
     }
 
@@ -456,7 +446,8 @@ class ORVAN_API Parallel : public ThreadSafe {
                           LoopRunner runner, const void* body);
 
   /// Logs the exception being handled as a job's is and records it as a
-  /// failure of this Parallel's round. Called inside a `catch (...)`.
+  /// failure of this Parallel's round. Called inside a `catch (...)` of the
+  /// library.
   void recordItemFailure();
 
   // ---------------------------------------------------------------------
