@@ -4,13 +4,17 @@
 // queue of std::thread workers behind one mutex and condition variable, all
 // running the same batches. The pool without workers (every job run by the
 // waiting thread) gives the serial time that the speed-up is measured against.
+// The parallel loop, Parallel::forEach, runs beside oneTBB's parallel_for over
+// a million items of nothing, of about 0.1 µs and of about 1 µs.
 #include <orvan/core/OrvanCore.h>
 #include <orvan/thread/Parallel.h>
 
 #include <benchmark/benchmark.h>
 #include <boost/asio/post.hpp>
 #include <boost/asio/thread_pool.hpp>
+#include <tbb/blocked_range.h>
 #include <tbb/global_control.h>
+#include <tbb/parallel_for.h>
 #include <tbb/task_group.h>
 
 #include <atomic>
@@ -235,12 +239,52 @@ void batches(benchmark::internal::Benchmark* b) {
   b->ArgNames({"us", "jobs"})->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
+/// Rounds of `spin` for an item of `state.range(0)` nanoseconds.
+std::int64_t itemRounds(const benchmark::State& state) {
+  return state.range(0) * roundsPerMicrosecond() / 1000;
+}
+
+/// The parallel loop over `state.range(1)` items, with one worker per
+/// processor and the calling thread.
+void BM_ForEach(benchmark::State& state) {
+  usePool();
+  const std::int64_t rounds = itemRounds(state);
+  const std::int64_t count = state.range(1);
+  for (auto _ : state)
+    Parallel::forEach(std::int64_t{0}, count, [rounds](std::int64_t) { spin(rounds); });
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
+/// oneTBB's loop over the same items with its default partitioner, as many
+/// threads as ours (the calling thread included).
+void BM_TbbParallelFor(benchmark::State& state) {
+  Parallel::Pool::instance()->setSize(0);
+  tbb::global_control threads(tbb::global_control::max_allowed_parallelism, processors() + 1);
+  const std::int64_t rounds = itemRounds(state);
+  const std::int64_t count = state.range(1);
+  for (auto _ : state)
+    tbb::parallel_for(tbb::blocked_range<std::int64_t>(0, count),
+                      [rounds](const tbb::blocked_range<std::int64_t>& range) {
+                        for (std::int64_t i = range.begin(); i != range.end(); ++i) spin(rounds);
+                      });
+  state.SetItemsProcessed(state.iterations() * count);
+  Parallel::Pool::instance()->setSize(static_cast<std::int32_t>(processors()));
+}
+
+/// The loops: 1 000 000 items of nothing, of about 0.1 µs and of about 1 µs.
+void loops(benchmark::internal::Benchmark* b) {
+  b->Args({0, 1000000})->Args({100, 1000000})->Args({1000, 1000000});
+  b->ArgNames({"ns", "items"})->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
 BENCHMARK(BM_Pool)->Apply(batches);
 BENCHMARK(BM_PoolCallable)->Apply(batches);
 BENCHMARK(BM_TbbTaskGroup)->Apply(batches);
 BENCHMARK(BM_AsioThreadPool)->Apply(batches);
 BENCHMARK(BM_Reference)->Apply(batches);
 BENCHMARK(BM_PoolSerial)->Apply(batches);
+BENCHMARK(BM_ForEach)->Apply(loops);
+BENCHMARK(BM_TbbParallelFor)->Apply(loops);
 
 }  // namespace
 

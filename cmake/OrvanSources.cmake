@@ -19,6 +19,7 @@ set(ORVAN_THREAD_SOURCES
   src/thread/JobStorage.cpp
   src/thread/Mutex.cpp
   src/thread/Parallel.cpp
+  src/thread/ParallelForEach.cpp
   src/thread/ParallelPool.cpp
   src/thread/ParallelProgress.cpp
   src/thread/ProgressManager.cpp

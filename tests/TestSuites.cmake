@@ -177,6 +177,7 @@ orvan_add_test_suite(orvan_database_tests
 
 orvan_add_test_suite(orvan_parallel_tests
   thread/ParallelFailuresTest.cpp
+  thread/ParallelForEachTest.cpp
   thread/ParallelTest.cpp
   thread/ProgressTest.cpp
 )

@@ -41,6 +41,15 @@ for args, work in POOL_BATCHES:
                         f"BM_PoolCallable/{args}/real_time", [
                             ("oneTBB task_group", f"BM_TbbTaskGroup/{args}/real_time"),
                         ]))
+LOOP_SIZES = [
+    ("ns:0/items:1000000", "1 000 000 empty items"),
+    ("ns:100/items:1000000", "1 000 000 items of ~0.1 µs"),
+    ("ns:1000/items:1000000", "1 000 000 items of ~1 µs"),
+]
+for args, work in LOOP_SIZES:
+    COMPARISONS.append(("parallel loop", "orvan_parallel_bench", f"forEach, {work}",
+                        f"BM_ForEach/{args}/real_time",
+                        [("oneTBB parallel_for", f"BM_TbbParallelFor/{args}/real_time")]))
 COMPARISONS += [
     ("log", "orvan_log_bench", "session-log line, 80 bytes", "BM_SessionLog", [
         ("spdlog file sink, flush every line", "BM_SpdlogFileFlush"),
@@ -138,6 +147,11 @@ BARS = [
     pool_callable_bar("us:0/jobs:1000000", "1 000 000 empty jobs", 2.0),
     pool_callable_bar("us:1/jobs:20000", "20 000 jobs of ~1 µs", 1.5),
     pool_callable_bar("us:50/jobs:2000", "2 000 jobs of ~50 µs", 1.1),
+] + [
+    (f"parallel loop, {work}: forEach / oneTBB parallel_for", "orvan_parallel_bench",
+     f"BM_ForEach/{args}/real_time", f"BM_TbbParallelFor/{args}/real_time", "ratio", 1.2)
+    for args, work in LOOP_SIZES
+] + [
     ("log, session-log line: Orvan / spdlog", "orvan_log_bench", "BM_SessionLog",
      "BM_SpdlogFileFlush", "ratio", 1.0),
     ("log, session-log line: Orvan / fprintf + fflush", "orvan_log_bench", "BM_SessionLog",
@@ -289,6 +303,11 @@ def load(results):
     return figures, samples, repetitions
 
 
+def chart_name(subsystem):
+    """The file name of a subsystem's chart: its key, blanks as hyphens."""
+    return subsystem.replace(" ", "-")
+
+
 def show_time(ns):
     for unit, scale in (("s", 1e9), ("ms", 1e6), ("µs", 1e3)):
         if ns >= scale:
@@ -417,26 +436,27 @@ def main():
         stream.write("## Charts\n\nEach bar is a peer's time relative to ours (ours = 1; above 1 the "
                      "peer is slower), on a logarithmic scale.\n\n")
         for subsystem in chart_rows:
-            stream.write(f"![{subsystem}](benchmarks/{subsystem}.png)\n\n")
+            stream.write(f"![{subsystem}](benchmarks/{chart_name(subsystem)}.png)\n\n")
         if missing:
             stream.write("## Missing figures\n\n" + "\n".join(f"- {m}" for m in missing) + "\n")
 
     os.makedirs(charts, exist_ok=True)
     for subsystem, rows in chart_rows.items():
-        data = os.path.join(charts, f"{subsystem}.dat")
+        name = chart_name(subsystem)
+        data = os.path.join(charts, f"{name}.dat")
         with open(data, "w") as stream:
             for label, value in rows:
                 stream.write(f"\"{label}\" {value:.6g}\n")
-        with open(os.path.join(charts, f"{subsystem}.gp"), "w") as stream:
+        with open(os.path.join(charts, f"{name}.gp"), "w") as stream:
             height = 300 + 22 * len(rows)
             stream.write(
                 f"set terminal pngcairo size 1000,{height} font 'sans,9'\n"
-                f"set output '{subsystem}.png'\n"
+                f"set output '{name}.png'\n"
                 f"set title '{subsystem}: time relative to Orvan (Orvan = 1, higher = peer slower)'\n"
                 "set style fill solid 0.8\nset boxwidth 0.7\nset logscale y\nset grid ytics\n"
                 "set xtics rotate by -40 left noenhanced\nset bmargin 14\nset rmargin 14\nunset key\n"
                 "set yrange [*:*]\n"
-                f"plot '{subsystem}.dat' using 0:2:xtic(1) with boxes lc rgb '#3a7bd5'\n")
+                f"plot '{name}.dat' using 0:2:xtic(1) with boxes lc rgb '#3a7bd5'\n")
 
 
 if __name__ == "__main__":

@@ -259,6 +259,14 @@ void Parallel::recordFailure() {
   }
 }
 
+void Parallel::recordItemFailure() {
+  // An item of forEach fails as a job does: the same log lines, the same
+  // record.
+  reportCaughtException("Orvan::Core::Parallel::Job::run", __FILE__, __LINE__,
+                        "unhandled exception received from a parallel job");
+  recordFailure();
+}
+
 void Parallel::waitForJobs() {
   // Nothing to wait for: the pool is not needed (nor built, when this
   // Parallel never got a job).

@@ -99,6 +99,14 @@ int useTemplates() {
   parallel.wait();
   ran += static_cast<int>(parallel.getFailures().total);
 
+  // The parallel loop over indices of two integer types and over iterators.
+  std::vector<int> numbers(10, 1);
+  ran += static_cast<int>(
+      Parallel::forEach(0, numbers.size(), [&numbers](std::size_t i) { numbers[i] += 1; }).total);
+  Parallel::forEach(
+      numbers.begin(), numbers.end(), [](int& number) { number *= 2; }, 2);
+  ran += numbers[3];
+
   note("%d properties\n", static_cast<int>(properties.size()));
   Log::info("%d children\n", root.getChildCount());
   Singleton<Settings>::destroyInstance();

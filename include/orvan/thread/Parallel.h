@@ -21,6 +21,15 @@
 // A job's storage is recycled within its Parallel, and a small lambda is kept
 // in it, so that a job added after earlier ones costs no allocation.
 //
+// For "this, for every item of a range", `forEach` does the splitting:
+//
+//   Parallel::forEach(values.begin(), values.end(), [](double& value) { value *= value; });
+//   Parallel::forEach(0, count, [&](int i) { out[i] = f(in[i]); });
+//
+// The calling thread takes part and can finish the range alone, so a loop may
+// run inside a job or inside another loop; it returns the failures of its
+// items as `getFailures` lists a round's.
+//
 // Ownership: the job owns its callback and deletes it with itself. With
 // `autoDelete` a job is deleted as soon as it has run; otherwise the Parallel
 // deletes its jobs when it is destroyed, after it has waited for them.
@@ -48,6 +57,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
@@ -321,6 +332,115 @@ class ORVAN_API Parallel : public ThreadSafe {
   /// round without failure. Each return of `wait`, on whichever thread,
   /// closes a round; a failure is also logged as it happens.
   Failures getFailures() const;
+
+  // ---------------------------------------------------------------------
+  // The parallel loop: one call for "this, for every item of a range".
+  // ---------------------------------------------------------------------
+
+  /// Calls `function` once for every item of a range, on the calling thread
+  /// and on the pool's workers, and returns when every call has returned.
+  ///
+  /// The range is either two random-access iterators of one type (`function`
+  /// gets `*it`) or two integers (`function` gets each index from `begin` up
+  /// to, not including, `end`, in their common type). An empty or reversed
+  /// range makes no call. `function` is called through std::invoke, as an
+  /// lvalue, from several threads at once.
+  ///
+  /// The items are handed out in contiguous pieces of at least `grain` items:
+  /// large pieces first, smaller ones as the range runs out, so that threads
+  /// that arrive late or run slow items still find work at the end. With
+  /// `grain` 0 the loop picks it: 1 for a range of few items, about 1/128 of
+  /// each thread's share for a long one. The calling thread takes pieces itself, and can finish the
+  /// whole range alone: the loop may be called from inside a job of any
+  /// Parallel, also while every worker is busy, and with "ThreadCount" 0.
+  ///
+  /// An exception that escapes one call is logged as a job's is and does not
+  /// stop the other items; the answer lists the failures as `getFailures`
+  /// does for a round. While an item runs, the top of its thread's progress
+  /// stack is `progress` (null without one), so that progress objects made
+  /// inside an item nest below it. `progress`, when given, stays the
+  /// caller's and must outlive the call; it is stepped once for every item
+  /// that has finished (failed ones included), a piece's items in one
+  /// `step`.
+  ///
+  /// Throws only what building the pool throws (before any item has run).
+  template <typename Begin, typename End, typename Function>
+  static Failures forEach(Begin begin, End end, Function&& function, std::size_t grain = 0,
+                          ParallelProgress* progress = nullptr) {
+    using Callable = typename std::remove_reference<Function>::type;
+    if constexpr (std::is_integral<Begin>::value && std::is_integral<End>::value) {
+      using Index = typename std::common_type<Begin, End>::type;
+      static_assert(!std::is_same<Index, bool>::value, "forEach counts with integers, not bool");
+      using Unsigned = typename std::make_unsigned<Index>::type;
+      const Index first = static_cast<Index>(begin);
+      const Index last = static_cast<Index>(end);
+      const std::size_t count =
+          first < last
+              ? static_cast<std::size_t>(static_cast<Unsigned>(last) - static_cast<Unsigned>(first))
+              : 0;
+      const LoopBody<Index, Callable, false> body{first, &function};
+      return runLoop(count, grain, progress, &LoopBody<Index, Callable, false>::run, &body);
+    } else {
+      static_assert(std::is_same<Begin, End>::value,
+                    "forEach takes two iterators of one type, or two integers");
+      static_assert(std::is_base_of<std::random_access_iterator_tag,
+                                    typename std::iterator_traits<Begin>::iterator_category>::value,
+                    "forEach needs random-access iterators");
+      const auto distance = end - begin;
+      const std::size_t count = distance > 0 ? static_cast<std::size_t>(distance) : 0;
+      const LoopBody<Begin, Callable, true> body{begin, &function};
+      return runLoop(count, grain, progress, &LoopBody<Begin, Callable, true>::run, &body);
+    }
+  }
+
+ private:
+  /// Runs items `first` to `last` (exclusive, counted from the range's
+  /// start) of one loop described by `body`, advancing `first` past each
+  /// item that returns. An exception of an item leaves with `first` on that
+  /// item: the library catches it, where its runtime can rethrow it for the
+  /// log (a catch in this header would sit in the host's module).
+  using LoopRunner = void (*)(const void* body, std::size_t& first, std::size_t last);
+
+  /// The range of one loop: its start and the function. `Dereference` tells
+  /// an iterator (the function gets `*it`) from an index.
+  template <typename Cursor, typename Callable, bool Dereference>
+  struct LoopBody {
+    Cursor begin;
+    Callable* function;
+
+    static void run(const void* context, std::size_t& first, std::size_t last) {
+      const LoopBody& loop = *static_cast<const LoopBody*>(context);
+      for (Cursor at = advance(loop.begin, first); first != last; ++first, ++at) {
+        if constexpr (Dereference)
+          std::invoke(*loop.function, *at);
+        else
+          std::invoke(*loop.function, at);
+      }
+    }
+
+    static Cursor advance(Cursor begin, std::size_t offset) {
+      if constexpr (Dereference) {
+        return begin + static_cast<typename std::iterator_traits<Cursor>::difference_type>(offset);
+      } else {
+        // In unsigned arithmetic: the sum lies in the range, the offset may
+        // not fit the index type.
+        using Unsigned = typename std::make_unsigned<Cursor>::type;
+        return static_cast<Cursor>(static_cast<Unsigned>(begin) + static_cast<Unsigned>(offset));
+      }
+    }
+  };
+
+  /// The scheduling of every loop, compiled once: hands out the `count`
+  /// items in pieces to the calling thread and to helper jobs on the pool.
+  static Failures runLoop(std::size_t count, std::size_t grain, ParallelProgress* progress,
+                          LoopRunner runner, const void* body);
+
+  /// Logs the exception being handled as a job's is and records it as a
+  /// failure of this Parallel's round. Called inside a `catch (...)` of the
+  /// library.
+  void recordItemFailure();
+
+  // ---------------------------------------------------------------------
 
  private:
   /// Counts one failure of the round under way and, while fewer than
