@@ -30,7 +30,15 @@
 namespace Orvan {
 namespace Core {
 
-class Parallel::Pool::Scheduler {
+/// Internal to the library: the pool's class is exported, its scheduler is
+/// not (a nested class would otherwise take the pool's visibility).
+#if defined(__GNUC__) && !defined(_WIN32)
+#define ORVAN_SCHEDULER_VISIBILITY __attribute__((visibility("hidden")))
+#else
+#define ORVAN_SCHEDULER_VISIBILITY
+#endif
+
+class ORVAN_SCHEDULER_VISIBILITY Parallel::Pool::Scheduler {
  public:
   explicit Scheduler(Pool& pool);
 
