@@ -240,8 +240,17 @@ class Scanner {
     ++p;
     const Char* const close = findCharacter(p, end, Char('"'));
     if (!close) endedEarly("attribute value not closed");
+// GCC 12 at -O3 for mingw-w64 reports the moved strings as maybe
+// uninitialised inside the inlined string move; they are not.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
     pendingAttributes.push_back(std::make_unique<Attribute>(std::wstring(name.begin(), name.end()),
                                                             std::wstring(p, close)));
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     p = close + 1;
     return true;
   }
