@@ -232,29 +232,44 @@ void BM_PlainDelete(benchmark::State& state) {
 
 BENCHMARK(BM_Add)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lookup)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
+// The clears rebuild their database (or array) outside the timing before each
+// iteration: a fixed count of iterations keeps that untimed work from growing
+// as the clear gets faster.
 BENCHMARK(BM_ClearDeleting)
     ->Args({1000000, 0})
     ->Args({1000000, -1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50)
+    ->UseRealTime();
+BENCHMARK(BM_ClearDeleting)
     ->Args({10000000, 0})
     ->Args({10000000, -1})
     ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
     ->UseRealTime();
 BENCHMARK(BM_ClearOwned)
     ->Args({1000000, 0})
     ->Args({1000000, -1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50)
+    ->UseRealTime();
+BENCHMARK(BM_ClearOwned)
     ->Args({10000000, 0})
     ->Args({10000000, -1})
     ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
     ->UseRealTime();
 BENCHMARK(BM_PlainWalk)
     ->Args({10000000, 0})
     ->Args({10000000, -1})
     ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
     ->UseRealTime();
 BENCHMARK(BM_PlainDelete)
     ->Args({10000000, 0})
     ->Args({10000000, -1})
     ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
     ->UseRealTime();
 
 }  // namespace

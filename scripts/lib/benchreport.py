@@ -94,14 +94,14 @@ COMPARISONS += [
     ("serializer", "orvan_serializer_bench", "read a 1 MiB string", "BM_ReadLargeString",
      [("memcpy of the same bytes", "BM_Memcpy/1048580")]),
     ("database", "orvan_database_bench", "clear 10 M owned entities, all processors",
-     "BM_ClearOwned/10000000/-1/real_time", [
-         ("ThreadCount 0 (serial)", "BM_ClearOwned/10000000/0/real_time"),
-         ("plain threads, same walk", "BM_PlainWalk/10000000/-1/real_time"),
+     "BM_ClearOwned/10000000/-1/iterations:10/real_time", [
+         ("ThreadCount 0 (serial)", "BM_ClearOwned/10000000/0/iterations:10/real_time"),
+         ("plain threads, same walk", "BM_PlainWalk/10000000/-1/iterations:10/real_time"),
      ]),
     ("database", "orvan_database_bench", "clear 10 M heap entities, all processors",
-     "BM_ClearDeleting/10000000/-1/real_time", [
-         ("ThreadCount 0 (serial)", "BM_ClearDeleting/10000000/0/real_time"),
-         ("plain threads, same frees", "BM_PlainDelete/10000000/-1/real_time"),
+     "BM_ClearDeleting/10000000/-1/iterations:10/real_time", [
+         ("ThreadCount 0 (serial)", "BM_ClearDeleting/10000000/0/iterations:10/real_time"),
+         ("plain threads, same frees", "BM_PlainDelete/10000000/-1/iterations:10/real_time"),
      ]),
 ]
 
@@ -132,8 +132,8 @@ def pool_serial_bar(args, work, limit):
 
 def clear_bar(entities, ours, plain, limit):
     return (f"database, clear of 10 M {entities}, all processors: Orvan / plain threads",
-            "orvan_database_bench", f"{ours}/10000000/-1/real_time",
-            f"{plain}/10000000/-1/real_time", "ratio", limit)
+            "orvan_database_bench", f"{ours}/10000000/-1/iterations:10/real_time",
+            f"{plain}/10000000/-1/iterations:10/real_time", "ratio", limit)
 
 
 BARS = [
