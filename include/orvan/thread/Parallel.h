@@ -410,13 +410,27 @@ class ORVAN_API Parallel : public ThreadSafe {
 
     static void run(const void* context, std::size_t& first, std::size_t last) {
       const LoopBody& loop = *static_cast<const LoopBody*>(context);
-      for (Cursor at = advance(loop.begin, first); first != last; ++first, ++at) {
+      // The loop counts in a local that only the guard reads, when the loop
+      // ends or an item throws: a store through `first` at every item could
+      // alias what the function reads, and would keep the compiler from
+      // simplifying the loop around cheap items.
+      std::size_t item = first;
+      const CountBack countBack{first, item};
+      for (Cursor at = advance(loop.begin, item); item != last; ++item, ++at) {
         if constexpr (Dereference)
           std::invoke(*loop.function, *at);
         else
           std::invoke(*loop.function, at);
       }
     }
+
+    /// Writes the loop's count back to `first`, also while an item's
+    /// exception leaves.
+    struct CountBack {
+      std::size_t& first;
+      const std::size_t& item;
+      ~CountBack() { first = item; }
+    };
 
     static Cursor advance(Cursor begin, std::size_t offset) {
       if constexpr (Dereference) {
