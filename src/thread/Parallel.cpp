@@ -82,10 +82,8 @@ Parallel* Parallel::Job::runUncounted() {
       callback->call();
     } catch (...) {
       ORVAN_RETHROW_FORCED_UNWIND();
-      reportCaughtException("Orvan::Core::Parallel::Job::run", __FILE__, __LINE__,
-                            "unhandled exception received from a parallel job");
       // Before the job counts as finished, so that `wait` returns with it.
-      parallel->recordFailure();
+      parallel->recordCaughtFailure();
     }
   }
   currentProgressStack().pop();
@@ -159,9 +157,7 @@ void* Parallel::takeCallBackRoom() {
 }
 
 void Parallel::giveCallBackRoom(void* room) {
-  storages[1]
-      .load(std::memory_order_acquire)
-      ->give(static_cast<unsigned char*>(room) - callBackRoomOffset);
+  jobStorage(true).give(static_cast<unsigned char*>(room) - callBackRoomOffset);
 }
 
 Parallel& Parallel::addInRoom(CallBack* callback) {
@@ -207,9 +203,9 @@ void Parallel::disposeJob(Job* job) {
     delete job;
     return;
   }
-  const bool withRoom = job->callbackInRoom;
+  JobStorage& storage = jobStorage(job->callbackInRoom);
   job->~Job();
-  storages[withRoom ? 1 : 0].load(std::memory_order_acquire)->give(job);
+  storage.give(job);
 }
 
 void Parallel::wait() {
@@ -259,8 +255,8 @@ void Parallel::recordFailure() {
   }
 }
 
-void Parallel::recordItemFailure() {
-  // An item of forEach fails as a job does: the same log lines, the same
+void Parallel::recordCaughtFailure() {
+  // A job and an item of forEach fail alike: the same log lines, the same
   // record.
   reportCaughtException("Orvan::Core::Parallel::Job::run", __FILE__, __LINE__,
                         "unhandled exception received from a parallel job");

@@ -21,7 +21,7 @@ namespace {
 
 /// Parallel::LoopRunner: runs a piece of the loop's items.
 using Runner = void (*)(const void* body, std::size_t& first, std::size_t last);
-/// Parallel::recordItemFailure on the helpers' Parallel, called in a catch.
+/// Parallel::recordCaughtFailure on the helpers' Parallel, called in a catch.
 using FailureRecorder = void (*)(Parallel& helpers);
 
 /// A piece takes at most about 1/sharesPerThread of a thread's share of the
@@ -177,7 +177,7 @@ Parallel::Failures Parallel::runLoop(std::size_t count, std::size_t grain,
   const std::size_t pieces = count / grain + (count % grain != 0 ? 1 : 0);
   wanted = std::min(wanted, pieces > 0 ? pieces - 1 : 0);
   Loop loop(count, grain, wanted, progress, runner, body, helpers,
-            [](Parallel& failed) { failed.recordItemFailure(); });
+            [](Parallel& failed) { failed.recordCaughtFailure(); });
   // The helpers take pieces as workers become free for them; when none is,
   // this thread runs the whole range, and the wait below withdraws the
   // helpers that no worker has started.

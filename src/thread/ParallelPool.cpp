@@ -172,20 +172,11 @@ void Parallel::Pool::Scheduler::unlink(Job* job) {
 }
 
 void Parallel::Pool::Scheduler::work() {
-  // The jobs run since the last settlement, all of one owner, whose count of
-  // finished jobs is settled at once: before a job of another owner, and
-  // before looking for work elsewhere or sleeping. The owner cannot go
-  // meanwhile, as it waits for them.
-  Parallel* owner = nullptr;
-  std::int64_t owed = 0;
-  auto settle = [&] {
-    if (owed) owner->finishJobs(owed);
-    owed = 0;
-  };
-  // A count owed to an owner that a thread waits for is settled as soon as
-  // the worker finds no job at hand; otherwise only before the worker sleeps
-  // or runs another owner's job, so that the thread adding the jobs does not
-  // meet their finishing on `unfinished` at every add.
+  // The count of finished jobs is settled per owner: before a job of another
+  // owner, before sleeping, and as soon as no job is at hand while a thread
+  // waits for the owner, so that the thread adding the jobs does not meet
+  // their finishing on `unfinished` at every add.
+  Owed owed;
   for (;;) {
     Job* job = tryTakeForWorker(false);
     if (!job && anyQueued()) {
@@ -195,14 +186,14 @@ void Parallel::Pool::Scheduler::work() {
       job = tryTakeForWorker(true);
     }
     if (!job) {
-      if (owed && owner->waitingThreads.load(std::memory_order_seq_cst) > 0) settle();
+      owed.settleIfAwaited();
       if (takeStop()) {
-        settle();
+        owed.settle();
         return;
       }
-      job = spinForJob(owner, owed);
+      job = spinForJob(owed);
       if (!job) {
-        settle();
+        owed.settle();
         sleep();
         continue;
       }
@@ -213,25 +204,20 @@ void Parallel::Pool::Scheduler::work() {
     if (sleeping.load(std::memory_order_seq_cst) > 0 && anyQueued() &&
         spinning.load(std::memory_order_seq_cst) == 0)
       wakeOne();
-    if (job->owner != owner) {
-      settle();
-      owner = job->owner;
+    if (job->owner != owed.owner) {
+      owed.settle();
+      owed.owner = job->owner;
     }
     job->runUncounted();
-    ++owed;
+    ++owed.count;
   }
 }
 
 bool Parallel::Pool::Scheduler::takeStop() {
-  std::int32_t pending = stops.load(std::memory_order_acquire);
-  while (pending > 0)
-    if (stops.compare_exchange_weak(pending, pending - 1, std::memory_order_acq_rel,
-                                    std::memory_order_acquire))
-      return true;
-  return false;
+  return takeOneIfAny(stops, std::memory_order_acq_rel);
 }
 
-Parallel::Job* Parallel::Pool::Scheduler::spinForJob(Parallel*& owner, std::int64_t& owed) {
+Parallel::Job* Parallel::Pool::Scheduler::spinForJob(Owed& owed) {
   std::int32_t current = spinning.load(std::memory_order_relaxed);
   do {
     if (current >= maxSpinning) return nullptr;
@@ -244,10 +230,7 @@ Parallel::Job* Parallel::Pool::Scheduler::spinForJob(Parallel*& owner, std::int6
     // after the other are then moved into the chain by the dozen, and the
     // pusher's `incoming` is not taken from it at every push.
     if (round % pollRounds == 0) {
-      if (owed && owner->waitingThreads.load(std::memory_order_seq_cst) > 0) {
-        owner->finishJobs(owed);
-        owed = 0;
-      }
+      owed.settleIfAwaited();
       if (!queueLock.isLocked() && (job = tryTakeForWorker(true))) break;
     }
     spinRound(round);
@@ -265,11 +248,7 @@ void Parallel::Pool::Scheduler::sleep() {
       (anyQueued() && spinning.load(std::memory_order_seq_cst) == 0)) {
     // Withdraw, unless a waker has claimed this sleeper (or another one)
     // already; then its post is on the way and is taken below.
-    std::int32_t current = sleeping.load(std::memory_order_relaxed);
-    while (current > 0)
-      if (sleeping.compare_exchange_weak(current, current - 1, std::memory_order_seq_cst,
-                                         std::memory_order_relaxed))
-        return;
+    if (takeOneIfAny(sleeping, std::memory_order_seq_cst)) return;
   }
   wake.wait(true);
 }
@@ -277,13 +256,7 @@ void Parallel::Pool::Scheduler::sleep() {
 void Parallel::Pool::Scheduler::wakeOne() {
   // Each post is claimed from `sleeping` first, so every unit of `wake` has a
   // worker that takes it.
-  std::int32_t current = sleeping.load(std::memory_order_seq_cst);
-  while (current > 0)
-    if (sleeping.compare_exchange_weak(current, current - 1, std::memory_order_seq_cst,
-                                       std::memory_order_relaxed)) {
-      wake.post();
-      return;
-    }
+  if (takeOneIfAny(sleeping, std::memory_order_seq_cst)) wake.post();
 }
 
 void Parallel::Pool::Scheduler::startWorkers(std::int32_t count) {

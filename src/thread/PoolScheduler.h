@@ -8,12 +8,12 @@
 // newest queued job of its owner. Workers then take `head`, the newest job; a
 // waiting thread takes its Parallel's oldest.
 //
-// Waking. `queued` counts the jobs pushed and not yet taken, so that a worker
-// can look for work without a lock. A worker that finds none spins on it for a
-// while (at most `maxSpinning` at once), then sleeps on `wake`. A push wakes a
-// sleeper only when no worker spins; a worker that takes a job while more are
-// queued and none spins wakes the next sleeper, so that a burst reaches every
-// worker while a trickle of jobs costs no wake in the kernel.
+// Waking. `incoming` and `chained` tell without the lock whether a job is
+// queued. A worker that finds none spins on them for a while (at most
+// `maxSpinning` at once), then sleeps on `wake`. A push wakes a sleeper only
+// when no worker spins; a worker that takes a job while more are queued and
+// none spins wakes the next sleeper, so that a burst reaches every worker
+// while a trickle of jobs costs no wake in the kernel.
 #pragma once
 
 #include <orvan/thread/Mutex.h>
@@ -53,7 +53,7 @@ class ORVAN_SCHEDULER_VISIBILITY Parallel::Pool::Scheduler {
   /// The loop of a worker: runs jobs until it meets a stop request while no
   /// job is queued; spins, then sleeps, while there is neither.
   void work();
-  /// Whether a job is queued or being pushed.
+  /// Whether a job is queued, in `incoming` or in the chain.
   bool anyQueued() const {
     return incoming.load(std::memory_order_seq_cst) || chained.load(std::memory_order_seq_cst);
   }
@@ -74,25 +74,38 @@ class ORVAN_SCHEDULER_VISIBILITY Parallel::Pool::Scheduler {
  private:
   /// Moves the incoming jobs into the chain. Called with `queueLock` held.
   void admitIncoming();
-  /// Unlinks a queued job from the chain and from its owner's queued jobs,
-  /// marks it started and counts it out of `queued`. Called with `queueLock`
-  /// held.
+  /// Unlinks a queued job from the chain and from its owner's queued jobs
+  /// and marks it started. Called with `queueLock` held.
   void unlink(Job* job);
   /// For a worker: a queued job, taken; null when none is at hand or when
   /// another thread holds the queue lock. With one worker it is the newest.
   /// With more, it is the newest of the chain; the incoming jobs are moved
-  /// into the chain only by a spinner (`admit`) and only when the chain is
-  /// empty, so that workers draining a busy queue leave the pushers'
-  /// `incoming` alone.
+  /// into the chain only when `admit` is set and the chain is empty, so that
+  /// workers draining a busy queue leave the pushers' `incoming` alone.
   Job* tryTakeForWorker(bool admit);
   /// Consumes one pending stop request, if there is one.
   bool takeStop();
+  /// The finished jobs of one owner that a worker has not counted yet. The
+  /// owner cannot go meanwhile, as it waits for them.
+  struct Owed {
+    Parallel* owner = nullptr;
+    std::int64_t count = 0;
+    /// Counts them now.
+    void settle() {
+      if (count) owner->finishJobs(count);
+      count = 0;
+    }
+    /// Counts them now if a thread waits for the owner.
+    void settleIfAwaited() {
+      if (count && owner->waitingThreads.load(std::memory_order_seq_cst) > 0) settle();
+    }
+  };
+
   /// If fewer than `maxSpinning` workers spin already: spins for a while
   /// until it takes a job (answered) or a stop is requested (null). Null at
-  /// once otherwise.
-  /// `owner` and `owed` are the worker's unsettled count, settled on the way
-  /// when a thread starts waiting for the owner.
-  Job* spinForJob(Parallel*& owner, std::int64_t& owed);
+  /// once otherwise. Settles `owed` on the way when a thread starts waiting
+  /// for its owner.
+  Job* spinForJob(Owed& owed);
   /// Sleeps on `wake`, unless a stop was requested or work arrived that no
   /// spinner is there to take.
   void sleep();
@@ -120,13 +133,13 @@ class ORVAN_SCHEDULER_VISIBILITY Parallel::Pool::Scheduler {
   /// Guards `head`, the links of queued jobs, their `started` flags and the
   /// owners' chains of queued jobs.
   alignas(cacheLine) SpinLock queueLock;
-  /// Jobs pushed and not yet admitted, newest first through `next`.
-  alignas(cacheLine) std::atomic<Job*> incoming{nullptr};
   /// The newest admitted job that no one has taken; guarded by `queueLock`.
   Job* head = nullptr;
+  /// Jobs pushed and not yet admitted, newest first through `next`.
+  alignas(cacheLine) std::atomic<Job*> incoming{nullptr};
   /// Whether `head` is set, for those who look without the lock.
   alignas(cacheLine) std::atomic<bool> chained{false};
-  /// The number of workers, for `takeForWorker`.
+  /// The number of workers, for `tryTakeForWorker` and `takeOldest`.
   std::atomic<std::int32_t> workerCount{0};
   /// Stop requests not yet consumed.
   alignas(cacheLine) std::atomic<std::int32_t> stops{0};

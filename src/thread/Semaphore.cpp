@@ -18,16 +18,6 @@ namespace {
 /// contending with the posting thread for the count.
 constexpr int spinAttempts = 200;
 
-/// Takes a unit from `count` if it holds one.
-bool tryTake(std::atomic<std::int32_t>& count) {
-  std::int32_t current = count.load(std::memory_order_relaxed);
-  while (current > 0)
-    if (count.compare_exchange_weak(current, current - 1, std::memory_order_acquire,
-                                    std::memory_order_relaxed))
-      return true;
-  return false;
-}
-
 }  // namespace
 
 Semaphore::Semaphore(std::int32_t initialCount) : count(initialCount) {
@@ -58,14 +48,14 @@ void Semaphore::post() {
 }
 
 bool Semaphore::wait(bool blocking) {
-  if (tryTake(count)) return true;
+  if (takeOneIfAny(count, std::memory_order_acquire)) return true;
   if (!blocking) return false;
   // Spinning pays only while no thread sleeps: once one does, every post
   // goes to a sleeper first and the count stays below 1.
   for (int attempt = 0; attempt < spinAttempts && count.load(std::memory_order_relaxed) >= 0;
        ++attempt) {
     spinRound(static_cast<unsigned>(attempt));
-    if (tryTake(count)) return true;
+    if (takeOneIfAny(count, std::memory_order_acquire)) return true;
   }
   // Announce the sleep. A unit posted since the last look is taken here;
   // otherwise the next post sees the negative count and wakes this thread

@@ -1,7 +1,9 @@
-// Busy waiting for state that another thread is about to change.
+// Busy waiting for state that another thread is about to change, and the
+// counts that such threads share.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <thread>
 
 #if defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
@@ -33,6 +35,16 @@ inline void spinRound(unsigned round) {
     std::this_thread::yield();
   else
     relaxProcessor();
+}
+
+/// Takes one from `count` if it is above 0 and answers whether it did, with
+/// `order` on success.
+inline bool takeOneIfAny(std::atomic<std::int32_t>& count, std::memory_order order) {
+  std::int32_t current = count.load(std::memory_order_relaxed);
+  while (current > 0)
+    if (count.compare_exchange_weak(current, current - 1, order, std::memory_order_relaxed))
+      return true;
+  return false;
 }
 
 /// A lock for a few instructions of work, taken without the kernel: waiting

@@ -449,10 +449,10 @@ class ORVAN_API Parallel : public ThreadSafe {
   static Failures runLoop(std::size_t count, std::size_t grain, ParallelProgress* progress,
                           LoopRunner runner, const void* body);
 
-  /// Logs the exception being handled as a job's is and records it as a
-  /// failure of this Parallel's round. Called inside a `catch (...)` of the
-  /// library.
-  void recordItemFailure();
+  /// Logs the exception being handled as a job's failure and records it as
+  /// a failure of this Parallel's round; for jobs and for forEach's items.
+  /// Called inside a `catch (...)` of the library.
+  void recordCaughtFailure();
 
   // ---------------------------------------------------------------------
 
