@@ -36,9 +36,11 @@ set(ORVAN_INTERNAL_SOURCES
   src/utils/ThreadNames.cpp
 )
 if(WIN32)
-  list(APPEND ORVAN_INTERNAL_SOURCES src/utils/win32/Registry.cpp)
+  list(APPEND ORVAN_INTERNAL_SOURCES src/utils/win32/Registry.cpp src/utils/win32/SecureRandom.cpp
+    src/utils/win32/ThreadExit.cpp)
 else()
-  list(APPEND ORVAN_INTERNAL_SOURCES src/utils/posix/Registry.cpp src/utils/posix/UserFolders.cpp)
+  list(APPEND ORVAN_INTERNAL_SOURCES src/utils/posix/Registry.cpp src/utils/posix/SecureRandom.cpp
+    src/utils/posix/ThreadExit.cpp src/utils/posix/UserFolders.cpp)
 endif()
 
 add_library(orvan_core_internal INTERFACE)

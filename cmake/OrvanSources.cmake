@@ -91,10 +91,12 @@ set(ORVAN_UTILS_SOURCES
   src/utils/Random.cpp
   src/utils/Registry.cpp
   src/utils/RegistryFile.cpp
+  src/utils/SecureRandom.cpp
   src/utils/Semaphores.cpp
   src/utils/SessionId.cpp
   src/utils/SessionLetters.cpp
   src/utils/SessionOwners.cpp
+  src/utils/ThreadExit.cpp
   src/utils/ThreadNames.cpp
   src/utils/Threads.cpp
 )

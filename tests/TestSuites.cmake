@@ -16,6 +16,7 @@ orvan_add_test_suite(orvan_thread_tests
 
 orvan_add_test_suite(orvan_portable_thread_tests
   utils/SemaphoresTest.cpp
+  utils/ThreadExitTest.cpp
   utils/ThreadNamesTest.cpp
   utils/ThreadsTest.cpp
   $<IF:$<BOOL:${WIN32}>,thread/support/win32/ThreadProbe.cpp,thread/support/posix/ThreadProbe.cpp>
