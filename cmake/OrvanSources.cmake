@@ -118,6 +118,7 @@ set(ORVAN_UTILS_WIN32_SOURCES
   src/utils/win32/Clock.cpp
   src/utils/win32/CriticalSection.cpp
   src/utils/win32/Filesystem.cpp
+  src/utils/win32/LongPaths.cpp
   src/utils/win32/Process.cpp
   src/utils/win32/Registry.cpp
   src/utils/win32/SecureRandom.cpp

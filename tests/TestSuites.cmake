@@ -30,6 +30,7 @@ orvan_add_test_suite(orvan_IO_tests
 
 orvan_add_test_suite(orvan_utils_files_tests
   utils/FilesystemTest.cpp
+  utils/LongPathsTest.cpp
   utils/PathsTest.cpp
 )
 

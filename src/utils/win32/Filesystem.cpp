@@ -16,16 +16,24 @@ namespace Portable {
 namespace backend {
 
 // Every path goes to the wide system call, so that names outside the ANSI code
-// page (a user named José) work.
+// page (a user named José) work, in the form of win32::widePath, so that long
+// ones work.
 
 bool pathsHaveDrives() { return true; }
 
 PathKind pathKind(const std::string& path) {
-  struct _stat64 status;
-  if (_wstat64(win32::widen(path).c_str(), &status) != 0) return PathKind::None;
-  if ((status.st_mode & _S_IFMT) == _S_IFDIR) return PathKind::Directory;
-  if ((status.st_mode & _S_IFMT) == _S_IFREG) return PathKind::RegularFile;
-  return PathKind::Other;
+  // Asked of a handle rather than with _wstat64, which refuses the "?" of a
+  // prefixed long path. The handle has no access (a file that another process
+  // holds without sharing still answers) and follows links, as stat does.
+  const win32::Handle file(CreateFileW(
+      win32::widePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.isOpen()) return PathKind::None;
+  if (GetFileType(file.get()) != FILE_TYPE_DISK) return PathKind::Other;
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(file.get(), &information)) return PathKind::None;
+  return (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::Directory
+                                                                   : PathKind::RegularFile;
 }
 
 bool driveExists(const std::string& drive) {
@@ -35,7 +43,7 @@ bool driveExists(const std::string& drive) {
 }
 
 bool makeDirectory(const std::string& path) {
-  if (CreateDirectoryW(win32::widen(path).c_str(), nullptr)) return true;
+  if (CreateDirectoryW(win32::widePath(path).c_str(), nullptr)) return true;
   return GetLastError() == ERROR_ALREADY_EXISTS && pathKind(path) == PathKind::Directory;
 }
 
@@ -43,11 +51,11 @@ bool makeDirectory(const std::string& path) {
 bool makeSharedDirectory(const std::string& path) { return makeDirectory(path); }
 
 bool makeExclusiveDirectory(const std::string& path) {
-  return CreateDirectoryW(win32::widen(path).c_str(), nullptr) != 0;
+  return CreateDirectoryW(win32::widePath(path).c_str(), nullptr) != 0;
 }
 
 std::FILE* openStream(const std::string& path, const std::string& mode) {
-  return _wfopen(win32::widen(path).c_str(), win32::widen(mode).c_str());
+  return _wfopen(win32::widePath(path).c_str(), win32::widen(mode).c_str());
 }
 
 bool lockStream(std::FILE* stream) {
@@ -85,7 +93,7 @@ std::size_t takeBuffered(std::FILE* stream, char* buffer, std::size_t room, bool
 int getByteLocked(std::FILE* stream) { return _getc_nolock(stream); }
 
 FileTimeResult lastWriteDate(const std::string& path, int& year, int& month, int& day, int& error) {
-  const win32::Handle file(CreateFileW(win32::widen(path).c_str(), GENERIC_READ, 0, nullptr,
+  const win32::Handle file(CreateFileW(win32::widePath(path).c_str(), GENERIC_READ, 0, nullptr,
                                        OPEN_EXISTING, FILE_ATTRIBUTE_READONLY, nullptr));
   if (!file.isOpen()) {
     error = static_cast<int>(GetLastError());
@@ -107,11 +115,12 @@ FileTimeResult lastWriteDate(const std::string& path, int& year, int& month, int
 
 namespace {
 
-/// The volume and index that identify a file, whatever path names it.
-bool fileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& information) {
-  const win32::Handle file(CreateFileW(
-      win32::widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+/// What the file at `path` (the argument of a wide call) is, following links;
+/// false when it cannot be opened.
+bool fileInformation(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& information) {
+  const win32::Handle file(
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   return file.isOpen() && GetFileInformationByHandle(file.get(), &information) != 0;
 }
 
@@ -120,7 +129,8 @@ bool fileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& informati
 bool sameFile(const std::string& first, const std::string& second) {
   BY_HANDLE_FILE_INFORMATION a;
   BY_HANDLE_FILE_INFORMATION b;
-  if (!fileIdentity(first, a) || !fileIdentity(second, b)) return false;
+  if (!fileInformation(win32::widePath(first), a) || !fileInformation(win32::widePath(second), b))
+    return false;
   return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
          a.nFileIndexLow == b.nFileIndexLow;
 }
@@ -162,7 +172,7 @@ bool removeEntry(const std::wstring& path) {
 }  // namespace
 
 bool listFolder(const std::string& path, std::vector<std::string>& names) {
-  const std::wstring folder = win32::widen(path);
+  const std::wstring folder = win32::widePath(path);
   const DWORD attributes = GetFileAttributesW(folder.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
       (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
@@ -179,7 +189,7 @@ bool listFolder(const std::string& path, std::vector<std::string>& names) {
 }
 
 bool writeNewFile(const std::string& path, const std::string& contents) {
-  const std::wstring name = win32::widen(path);
+  const std::wstring name = win32::widePath(path);
   bool written = false;
   {
     win32::Handle file(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
@@ -197,8 +207,8 @@ bool writeNewFile(const std::string& path, const std::string& contents) {
 bool readOwnFile(const std::string& path, std::size_t limit, std::string& contents) {
   // FILE_FLAG_OPEN_REPARSE_POINT opens a link itself, which the attributes
   // then show; a link is not read.
-  win32::Handle file(CreateFileW(win32::widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  win32::Handle file(CreateFileW(win32::widePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file.isOpen()) return false;
   BY_HANDLE_FILE_INFORMATION information;
   if (!GetFileInformationByHandle(file.get(), &information) ||
@@ -219,7 +229,7 @@ bool readOwnFile(const std::string& path, std::size_t limit, std::string& conten
 RemoveResult removeOwnTree(const std::string& path) {
   // The folders of other users are kept apart by the system's access rules
   // and by the user name in the owner marker.
-  const std::wstring name = win32::widen(path);
+  const std::wstring name = win32::widePath(path);
   if (GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? RemoveResult::Missing
