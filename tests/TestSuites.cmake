@@ -135,7 +135,6 @@ orvan_add_test_suite(orvan_widexml_tests
   widexml/OptionsTest.cpp
   widexml/ErrorTest.cpp
   widexml/NodeMemoryTest.cpp
-  $<IF:$<BOOL:${WIN32}>,widexml/support/win32/SmallStack.cpp,widexml/support/posix/SmallStack.cpp>
 )
 
 target_compile_definitions(orvan_widexml_tests PRIVATE
