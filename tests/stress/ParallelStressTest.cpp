@@ -208,7 +208,7 @@ TEST_F(ParallelStressTest, AMillionRoundsThroughOneParallelKeepItSmall) {
       parallel.wait();
       if (round % 1024 == 0 || round == run.second - 1) {
         ASSERT_EQ(alive.load(), 0) << "round " << round;
-        ASSERT_EQ(ParallelInspector::keptCapacity(parallel), 0u) << "round " << round;
+        ASSERT_EQ(ParallelInspector::keptJobs(parallel), 0u) << "round " << round;
       }
     }
   }

@@ -1,0 +1,145 @@
+#include "thread/ThreadContext.h"
+
+#include <orvan/thread/Parallel.h>
+
+#include "thread/ParallelState.h"
+#include "utils/ThreadExit.h"
+
+#include <cstring>
+#include <mutex>
+#include <new>
+
+namespace Orvan {
+namespace Core {
+
+void Lane::link(ParallelState& state) {
+  state.lane = this;
+  state.olderInLane = newest;
+  state.newerInLane = nullptr;
+  if (newest)
+    newest->newerInLane = &state;
+  else
+    oldest = &state;
+  newest = &state;
+  if (!listing.load(std::memory_order_relaxed)) listing.store(true, std::memory_order_seq_cst);
+}
+
+void Lane::unlink(ParallelState& state) {
+  if (state.olderInLane)
+    state.olderInLane->newerInLane = state.newerInLane;
+  else
+    oldest = state.newerInLane;
+  if (state.newerInLane)
+    state.newerInLane->olderInLane = state.olderInLane;
+  else
+    newest = state.olderInLane;
+  state.lane = nullptr;
+  state.olderInLane = nullptr;
+  state.newerInLane = nullptr;
+  if (!oldest) listing.store(false, std::memory_order_relaxed);
+}
+
+namespace {
+
+std::uint32_t seedFor(const void* address) {
+  std::uintptr_t bits = reinterpret_cast<std::uintptr_t>(address);
+  const std::uint32_t seed = static_cast<std::uint32_t>(bits ^ (bits >> 29)) * 2654435761u;
+  return seed ? seed : 1;
+}
+
+/// The contexts of the process. Built on first use and never destroyed: a
+/// thread may still end, and give its context back, while the process runs
+/// its exit handlers.
+struct Registry {
+  /// Guards `free`, the growth of `contexts` and `capacity`. A standard
+  /// mutex, not the library's Mutex, whose holders the pool counts.
+  std::mutex guard;
+  ThreadContext* free = nullptr;
+  /// Every context made, in an array that is copied into a larger one as it
+  /// grows; the earlier arrays are kept, as readers may still look at them.
+  std::atomic<ThreadContext**> contexts{nullptr};
+  std::atomic<std::size_t> count{0};
+  std::size_t capacity = 0;
+};
+
+Registry& registry() {
+  static Registry* const made = new Registry;
+  return *made;
+}
+
+/// The calling thread's context. Trivially destructible, so it stays usable
+/// while the thread ends.
+thread_local ThreadContext* current = nullptr;
+
+/// Called as a thread with a context ends, with the context as its value; it
+/// must not touch the thread's per-thread variables (see ThreadExit.h).
+void giveContextBackAtExit(void* value) {
+  Registry& all = registry();
+  auto* context = static_cast<ThreadContext*>(value);
+  std::lock_guard<std::mutex> lock(all.guard);
+  context->nextFree = all.free;
+  all.free = context;
+}
+
+std::uint32_t contextSlot() {
+  static const std::uint32_t slot = Portable::createThreadExitSlot(&giveContextBackAtExit);
+  return slot;
+}
+
+ThreadContext* takeContext() {
+  Registry& all = registry();
+  std::lock_guard<std::mutex> lock(all.guard);
+  if (ThreadContext* reused = all.free) {
+    all.free = reused->nextFree;
+    reused->nextFree = nullptr;
+    return reused;
+  }
+  const std::size_t count = all.count.load(std::memory_order_relaxed);
+  if (count == all.capacity) {
+    const std::size_t capacity = all.capacity ? all.capacity * 2 : 64;
+    auto** grown = new ThreadContext*[capacity];
+    if (count)
+      std::memcpy(grown, all.contexts.load(std::memory_order_relaxed),
+                  count * sizeof(ThreadContext*));
+    all.contexts.store(grown, std::memory_order_release);
+    all.capacity = capacity;
+  }
+  auto* made = new ThreadContext;
+  all.contexts.load(std::memory_order_relaxed)[count] = made;
+  all.count.store(count + 1, std::memory_order_release);
+  return made;
+}
+
+ThreadContext& attachContext() {
+  const std::uint32_t slot = contextSlot();
+  ThreadContext* context = takeContext();
+  try {
+    Portable::setThreadExitValue(slot, context);
+  } catch (...) {
+    giveContextBackAtExit(context);
+    throw;
+  }
+  current = context;
+  return *context;
+}
+
+}  // namespace
+
+ThreadContext::ThreadContext()
+    : blocks(Parallel::Internals::jobBlockSize), parker(0), seed(seedFor(this)) {}
+
+ThreadContext& currentContext() {
+  if (ThreadContext* context = current) return *context;
+  return attachContext();
+}
+
+ThreadContext* currentContextIfAny() { return current; }
+
+ThreadContext* const* allContexts(std::size_t& count) {
+  Registry& all = registry();
+  count = all.count.load(std::memory_order_acquire);
+  return all.contexts.load(std::memory_order_acquire);
+}
+
+}  // namespace Core
+}  // namespace Orvan
