@@ -178,6 +178,7 @@ orvan_add_test_suite(orvan_database_tests
 orvan_add_test_suite(orvan_parallel_tests
   thread/ParallelFailuresTest.cpp
   thread/ParallelForEachTest.cpp
+  thread/ParallelHelpingTest.cpp
   thread/ParallelTest.cpp
   thread/ProgressTest.cpp
 )

@@ -148,8 +148,12 @@ void helpUntilFinished(ParallelState& state, Parallel::Pool::Scheduler& schedule
 /// far has finished.
 void waitForJobs(ParallelState& state, const RunningJob* running) {
   // Nothing to wait for: the pool is not needed (nor built, when this
-  // Parallel never got a job).
-  if (allFinished(state)) return;
+  // Parallel never got a job). Its jobs may have run before the wait all the
+  // same, so it may still be advertised.
+  if (allFinished(state)) {
+    Parallel::Pool::Scheduler::withdrawAdvertisement(state);
+    return;
+  }
   Parallel::Pool::Scheduler& scheduler = Parallel::Pool::Scheduler::instance();
   ThreadContext& context = currentContext();
   // A wait from inside a job may be helped by the threads that wait for that

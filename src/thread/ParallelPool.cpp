@@ -82,7 +82,11 @@ void Parallel::Pool::Scheduler::push(Job& job) {
   ParallelState& owner = ownerState(job);
   const std::int32_t workers = workerCount.load(std::memory_order_relaxed);
   bool advertise = false;
+  Sleeper* woken = nullptr;
   {
+    // Everything that touches the owner happens under its queue lock, but
+    // for the advertisement: once the lock is left, the job may be taken and
+    // finish, and the owner's wait return.
     SpinLockGuard guard(owner.queueLock);
     job.next = nullptr;
     job.previous = owner.newest;
@@ -99,6 +103,15 @@ void Parallel::Pool::Scheduler::push(Job& job) {
       owner.advertisement.store(ParallelState::advertising, std::memory_order_relaxed);
       advertise = true;
     }
+    // Sequentially consistent with the sleepers, which register before they
+    // look at the queue: either this thread sees a sleeper, or the sleeper
+    // sees the job.
+    if (owner.sleepingWaiters.load(std::memory_order_seq_cst) > 0) {
+      SpinLockGuard sleepGuard(owner.sleepLock);
+      woken = owner.sleepers;
+      owner.sleepers = nullptr;
+      owner.sleepingWaiters.store(0, std::memory_order_relaxed);
+    }
   }
   if (advertise) {
     // Out of the queue lock: a worker takes the lane's lock first, then a
@@ -109,28 +122,19 @@ void Parallel::Pool::Scheduler::push(Job& job) {
     lane.link(owner);
     owner.advertisement.store(ParallelState::advertised, std::memory_order_release);
   }
-  // Sequentially consistent with the sleepers, which register before they
-  // look at the queue: either this thread sees a sleeper, or the sleeper
-  // sees the job.
-  if (owner.sleepingWaiters.load(std::memory_order_seq_cst) > 0) {
-    Sleeper* woken;
-    {
-      SpinLockGuard guard(owner.sleepLock);
-      woken = owner.sleepers;
-      owner.sleepers = nullptr;
-      owner.sleepingWaiters.store(0, std::memory_order_relaxed);
-    }
-    while (woken) {
-      Sleeper* next = woken->next;
-      woken->parker->post();
-      woken = next;
-    }
+  // Each sleeper lives on its thread's stack until its post has woken it.
+  while (woken) {
+    Sleeper* next = woken->next;
+    woken->parker->post();
+    woken = next;
   }
   if (workers > 0) wakeIfIdle();
 }
 
 void Parallel::Pool::Scheduler::withdrawAdvertisement(ParallelState& state) {
   for (unsigned round = 0;; ++round) {
+    // Under the queue lock even when it is out of every lane already: the
+    // worker that took it out may still be about to leave that lock.
     state.queueLock.lock();
     const auto advertisement = state.advertisement.load(std::memory_order_acquire);
     if (advertisement == ParallelState::notAdvertised || state.oldest) {
