@@ -122,6 +122,22 @@ void BM_PoolSerial(benchmark::State& state) {
   Parallel::Pool::instance()->setSize(static_cast<std::int32_t>(processors()));
 }
 
+/// The same without workers, with a lambda per job as oneTBB's figures hand
+/// theirs: the bookkeeping alone.
+void BM_PoolSerialCallable(benchmark::State& state) {
+  Parallel::Pool::instance()->setSize(0);
+  const std::int64_t rounds = state.range(0) * roundsPerMicrosecond();
+  const std::int64_t count = state.range(1);
+  for (auto _ : state) {
+    Parallel parallel;
+    parallel.setAutoDelete(true);
+    for (std::int64_t i = 0; i < count; ++i) parallel.add([rounds] { spin(rounds); });
+    parallel.wait();
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+  Parallel::Pool::instance()->setSize(static_cast<std::int32_t>(processors()));
+}
+
 /// oneTBB: one task_group per batch, the waiting thread taking part as ours
 /// does.
 void BM_TbbTaskGroup(benchmark::State& state) {
@@ -537,6 +553,7 @@ BENCHMARK(BM_TbbTaskGroup)->Apply(batches);
 BENCHMARK(BM_AsioThreadPool)->Apply(batches);
 BENCHMARK(BM_Reference)->Apply(batches);
 BENCHMARK(BM_PoolSerial)->Apply(batches);
+BENCHMARK(BM_PoolSerialCallable)->Apply(batches);
 BENCHMARK(BM_TbbTaskGroupSerial)->Apply(batches);
 BENCHMARK(BM_ForEach)->Apply(loops);
 BENCHMARK(BM_TbbParallelFor)->Apply(loops);

@@ -17,6 +17,7 @@ set(ORVAN_DIAGNOSTICS_SOURCES
 
 set(ORVAN_THREAD_SOURCES
   src/thread/JobBlocks.cpp
+  src/thread/JobQueue.cpp
   src/thread/Mutex.cpp
   src/thread/Parallel.cpp
   src/thread/ParallelForEach.cpp

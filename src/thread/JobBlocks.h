@@ -1,15 +1,16 @@
-// Storage for jobs, recycled by the threads that add and run them.
+// Storage for jobs, carved from chunks that the threads adding jobs keep.
 //
-// Every thread keeps a JobBlocks of its own (in its ThreadContext). A job's
-// block remembers the JobBlocks it came from, its home; the thread that has
-// run the job gives the block back to that home: onto its own spare blocks
-// when the home is its own, otherwise onto the home's returned blocks, without
-// a lock. A thread that adds jobs takes its spare blocks first and fetches all
-// the returned ones at once when they run out. So a thread that adds jobs and
-// the workers that run them never meet in the system's allocator, and a job
-// made after earlier ones costs no allocation. Each JobBlocks keeps at most
-// `maxKept` spare and `maxKept` returned blocks; blocks beyond go back to the
-// system, so a burst of jobs does not keep its memory for good.
+// Every thread keeps a JobBlocks of its own (in its ThreadContext). It hands
+// out the blocks of its current chunk one after the other, so that the jobs
+// of a batch lie side by side in memory, and counts in each chunk how many of
+// its blocks are still in use. A block is given back, from any thread, by
+// counting it off its chunk; the thread that counts a chunk's last block off
+// gives the whole chunk back to the JobBlocks it came from, to be used again.
+// So a job costs no allocation once its thread has run jobs before, the
+// threads that add jobs and those that run them never meet in the system's
+// allocator, and each JobBlocks keeps at most `maxFreeChunks` free chunks of
+// its own and as many given back by other threads: chunks beyond go back to
+// the system, so that a burst of jobs does not keep its memory for good.
 #pragma once
 
 #include <atomic>
@@ -20,40 +21,47 @@ namespace Core {
 
 class JobBlocks {
  public:
-  /// Storage for blocks of `blockSize` bytes (at least a pointer's size).
+  /// Storage for blocks of `blockSize` bytes, a multiple of 16.
   explicit JobBlocks(std::size_t blockSize);
   JobBlocks(const JobBlocks&) = delete;
   JobBlocks& operator=(const JobBlocks&) = delete;
 
-  /// A block, recycled or new; on the owning thread only. Throws
+  /// A block, 16-byte aligned; on the owning thread only. Throws
   /// std::bad_alloc.
   void* take();
-  /// Gives back a block of this storage, on the owning thread.
-  void giveOwn(void* block);
-  /// Gives back a block of this storage, from any thread.
-  void giveBack(void* block);
+  /// Gives back a block taken from any JobBlocks, from any thread.
+  static void give(void* block);
 
-  /// How many blocks wait to be taken again. Only while no thread takes or
-  /// gives blocks (the tests look with it).
+  /// About how many blocks wait in free chunks (the tests look with it).
   std::size_t spareBlocks() const;
 
-  /// How many spare blocks, and how many returned ones, are kept at most.
-  static constexpr std::size_t maxKept = 4096;
+  /// The size of a chunk, which is also its alignment.
+  static constexpr std::size_t chunkSize = 8192;
+  /// How many free chunks a JobBlocks keeps of its own, and how many given
+  /// back by other threads, at most.
+  static constexpr std::size_t maxFreeChunks = 16;
 
  private:
-  struct Block {
-    Block* next;
-  };
+  struct Chunk;
+
+  /// Moves on to a free chunk or a new one.
+  void nextChunk();
+  /// Makes `chunk`, whose blocks are all given back, free for its owner, or
+  /// gives it back to the system.
+  static void retire(Chunk* chunk);
 
   const std::size_t blockSize;
-  /// The owning thread's blocks.
-  Block* spare = nullptr;
-  std::size_t spareCount = 0;
-  /// Blocks given back by other threads, newest first; on a cache line of its
-  /// own, since those threads write it.
-  alignas(64) std::atomic<Block*> returned{nullptr};
-  /// About how many blocks `returned` holds: reset when it is fetched, so a
-  /// block given back meanwhile may go uncounted until the next fetch.
+  const std::size_t blocksPerChunk;
+  /// The chunk blocks are handed out from, and its next block.
+  Chunk* current = nullptr;
+  std::size_t handedOut = 0;
+  /// Free chunks of the owning thread.
+  Chunk* freeChunks = nullptr;
+  std::size_t freeCount = 0;
+  /// Chunks given back by other threads, newest first; on a cache line of
+  /// its own, since those threads write it.
+  alignas(64) std::atomic<Chunk*> returned{nullptr};
+  /// About how many chunks `returned` holds: reset when it is fetched.
   std::atomic<std::size_t> returnedCount{0};
 };
 

@@ -74,18 +74,18 @@ bool allFinished(ParallelState& state) {
 void sleepForWork(ParallelState& state, ThreadContext& context) {
   Sleeper sleeper{&context.parker, nullptr};
   {
-    SpinLockGuard guard(state.sleepLock);
+    // Under the queue lock, which `push` holds while it queues and looks for
+    // sleepers: either it sees this one, or this one sees its job. The sleep
+    // lock within, which the finisher of the last job holds while it counts
+    // it.
+    SpinLockGuard queueGuard(state.queueLock);
+    if (state.queued.load(std::memory_order_relaxed) > 0) return;
+    SpinLockGuard sleepGuard(state.sleepLock);
     if (state.unfinished.load(std::memory_order_acquire) == 0) return;
     sleeper.next = state.sleepers;
     state.sleepers = &sleeper;
-    // Sequentially consistent with `push`, which queues, then looks for
-    // sleepers: either it sees this one, or this one sees its job.
-    state.sleepingWaiters.fetch_add(1, std::memory_order_seq_cst);
-    if (state.queued.load(std::memory_order_seq_cst) > 0) {
-      state.sleepers = sleeper.next;
-      state.sleepingWaiters.fetch_sub(1, std::memory_order_relaxed);
-      return;
-    }
+    state.sleepingWaiters.store(state.sleepingWaiters.load(std::memory_order_relaxed) + 1,
+                                std::memory_order_relaxed);
   }
   context.parker.wait(true);
 }
@@ -224,7 +224,10 @@ ParallelState& Parallel::Job::Internals::runUncounted(Job& job) {
   JobState& running = state(job);
   Parallel& parallel = *running.owner;
   ParallelState& owner = Parallel::Internals::state(parallel);
-  currentProgressStack().push(owner.progress.load(std::memory_order_acquire));
+  // Its thread's stack, the same before and after the call: the thread
+  // keeps its key while it runs.
+  ProgressStack& progressStack = currentProgressStack();
+  progressStack.push(owner.progress.load(std::memory_order_acquire));
   {
     RunningJobScope scope(&owner);
     try {
@@ -235,7 +238,7 @@ ParallelState& Parallel::Job::Internals::runUncounted(Job& job) {
       Parallel::Internals::recordCaughtFailure(owner);
     }
   }
-  currentProgressStack().pop();
+  progressStack.pop();
 
   if (running.autoDelete) {
     dispose(job);
@@ -260,17 +263,12 @@ ParallelState& Parallel::Job::Internals::runUncounted(Job& job) {
 }
 
 void Parallel::Job::Internals::dispose(Job& job) {
-  JobBlocks* home = state(job).home;
-  if (!home) {
+  if (!state(job).inBlock) {
     delete &job;
     return;
   }
   job.~Job();
-  const ThreadContext* context = currentContextIfAny();
-  if (context && &context->blocks == home)
-    home->giveOwn(&job);
-  else
-    home->giveBack(&job);
+  JobBlocks::give(&job);
 }
 
 void Parallel::Internals::construct(Parallel& parallel) {
@@ -340,21 +338,19 @@ Parallel& Parallel::add(std::unique_ptr<CallBack> callback) {
 
 namespace {
 
-/// A block for a new job from the calling thread's storage, once the pool
-/// exists, so that a job is never made for a pool that cannot be. Throws
-/// what building the pool throws, or std::bad_alloc.
-void* takeJobBlock() {
-  Parallel::Pool::instance();
-  return currentContext().blocks.take();
-}
-
-/// Fills in what `add` knows of a job made in a block of the calling
-/// thread's storage, and queues it.
+/// Queues a job made in a block of the calling thread's storage, with what
+/// `add` knows of it.
 Parallel& queueMadeJob(Parallel& parallel, Parallel::Job& job) {
   JobState& made = Parallel::Job::Internals::state(job);
-  made.home = &currentContext().blocks;
+  made.inBlock = true;
   made.kept = !made.autoDelete;
-  Parallel::Pool::instance()->push(&job);
+  try {
+    Parallel::Pool::instance()->push(&job);
+  } catch (...) {
+    // The job owned its callback: both go.
+    Parallel::Job::Internals::dispose(job);
+    throw;
+  }
   return parallel;
 }
 
@@ -362,10 +358,12 @@ Parallel& queueMadeJob(Parallel& parallel, Parallel::Job& job) {
 
 Parallel& Parallel::add(CallBack* callback) {
   // The job owns the callback from the call on: should the job not be made,
-  // the callback goes with the exception.
+  // the callback goes with the exception. The pool first, so that a job is
+  // never made for a pool that cannot be.
   void* block;
   try {
-    block = takeJobBlock();
+    Pool::instance();
+    block = currentContext().blocks.take();
   } catch (...) {
     ORVAN_RETHROW_FORCED_UNWIND();
     delete callback;
@@ -375,12 +373,13 @@ Parallel& Parallel::add(CallBack* callback) {
 }
 
 void* Parallel::takeCallBackRoom() {
-  return static_cast<unsigned char*>(takeJobBlock()) + Internals::callBackRoomOffset;
+  Pool::instance();
+  return static_cast<unsigned char*>(currentContext().blocks.take()) +
+         Internals::callBackRoomOffset;
 }
 
 void Parallel::giveCallBackRoom(void* room) {
-  currentContext().blocks.giveOwn(static_cast<unsigned char*>(room) -
-                                  Internals::callBackRoomOffset);
+  JobBlocks::give(static_cast<unsigned char*>(room) - Internals::callBackRoomOffset);
 }
 
 Parallel& Parallel::addInRoom(CallBack* callback) {

@@ -45,9 +45,17 @@ Parallel::Pool* Parallel::Pool::instance() {
 }
 
 void Parallel::Pool::push(Job* job) {
-  Parallel::Internals::state(*Job::Internals::state(*job).owner)
-      .unfinished.fetch_add(1, std::memory_order_relaxed);
-  scheduler->push(*job);
+  // Counted before it is queued: whoever takes it finishes it, and a waiting
+  // thread must not see the count reach 0 before that.
+  ParallelState& owner = ownerState(*job);
+  owner.unfinished.fetch_add(1, std::memory_order_relaxed);
+  try {
+    scheduler->push(*job);
+  } catch (...) {
+    // No room in the queue (no memory): not queued, so not counted either.
+    Parallel::Internals::finishJobs(owner, 1);
+    throw;
+  }
 }
 
 bool Parallel::Pool::take(Job* job) { return takeQueued(*job); }
@@ -83,36 +91,27 @@ void Parallel::Pool::Scheduler::push(Job& job) {
   const std::int32_t workers = workerCount.load(std::memory_order_relaxed);
   bool advertise = false;
   Sleeper* woken = nullptr;
-  {
-    // Everything that touches the owner happens under its queue lock, but
-    // for the advertisement: once the lock is left, the job may be taken and
-    // finish, and the owner's wait return.
-    SpinLockGuard guard(owner.queueLock);
-    job.next = nullptr;
-    job.previous = owner.newest;
-    if (owner.newest)
-      owner.newest->next = &job;
-    else
-      owner.oldest = &job;
-    owner.newest = &job;
-    owner.queued.store(owner.queued.load(std::memory_order_relaxed) + 1, std::memory_order_seq_cst);
-    if (workers == 1)
-      owner.newestStamp.store(stamps.fetch_add(1, std::memory_order_relaxed) + 1,
-                              std::memory_order_relaxed);
-    if (owner.advertisement.load(std::memory_order_relaxed) == ParallelState::notAdvertised) {
-      owner.advertisement.store(ParallelState::advertising, std::memory_order_relaxed);
-      advertise = true;
-    }
-    // Sequentially consistent with the sleepers, which register before they
-    // look at the queue: either this thread sees a sleeper, or the sleeper
-    // sees the job.
-    if (owner.sleepingWaiters.load(std::memory_order_seq_cst) > 0) {
-      SpinLockGuard sleepGuard(owner.sleepLock);
-      woken = owner.sleepers;
-      owner.sleepers = nullptr;
-      owner.sleepingWaiters.store(0, std::memory_order_relaxed);
-    }
+  // Everything that touches the owner happens under its queue lock, but for
+  // the advertisement: once the lock is left, the job may be taken and
+  // finish, and the owner's wait return.
+  lockWithRoom(owner);
+  queueNewestLocked(owner, job);
+  if (workers == 1)
+    owner.newestStamp.store(stamps.fetch_add(1, std::memory_order_relaxed) + 1,
+                            std::memory_order_relaxed);
+  if (owner.advertisement.load(std::memory_order_relaxed) == ParallelState::notAdvertised) {
+    owner.advertisement.store(ParallelState::advertising, std::memory_order_relaxed);
+    advertise = true;
   }
+  // The threads asleep in the owner's wait registered under this lock (see
+  // sleepForWork): woken, to take the job.
+  if (owner.sleepingWaiters.load(std::memory_order_relaxed) > 0) {
+    SpinLockGuard sleepGuard(owner.sleepLock);
+    woken = owner.sleepers;
+    owner.sleepers = nullptr;
+    owner.sleepingWaiters.store(0, std::memory_order_relaxed);
+  }
+  owner.queueLock.unlock();
   if (advertise) {
     // Out of the queue lock: a worker takes the lane's lock first, then a
     // queue's. The owner's wait does not return while the advertisement is
@@ -132,16 +131,22 @@ void Parallel::Pool::Scheduler::push(Job& job) {
 }
 
 void Parallel::Pool::Scheduler::withdrawAdvertisement(ParallelState& state) {
+  Job** unused = nullptr;
   for (unsigned round = 0;; ++round) {
     // Under the queue lock even when it is out of every lane already: the
     // worker that took it out may still be about to leave that lock.
     state.queueLock.lock();
     const auto advertisement = state.advertisement.load(std::memory_order_acquire);
-    if (advertisement == ParallelState::notAdvertised || state.oldest) {
-      // Not in a lane, or jobs queued by another thread meanwhile: then the
-      // advertisement stays for them.
+    if (state.queued.load(std::memory_order_relaxed) > 0) {
+      // Jobs queued by another thread meanwhile: the advertisement stays
+      // for them.
       state.queueLock.unlock();
       return;
+    }
+    if (advertisement == ParallelState::notAdvertised) {
+      unused = shrinkEmptyLocked(state);
+      state.queueLock.unlock();
+      break;
     }
     Lane* lane = advertisement == ParallelState::advertised ? state.lane : nullptr;
     state.queueLock.unlock();
@@ -153,17 +158,21 @@ void Parallel::Pool::Scheduler::withdrawAdvertisement(ParallelState& state) {
     }
     // The lane's lock first, then the queue's. Lanes are never freed, so
     // the lane may be locked even if the Parallel left it meanwhile.
-    SpinLockGuard laneGuard(lane->lock);
-    SpinLockGuard queueGuard(state.queueLock);
-    if (state.advertisement.load(std::memory_order_relaxed) != ParallelState::advertised ||
-        state.lane != lane)
-      continue;
-    if (!state.oldest) {
+    lane->lock.lock();
+    state.queueLock.lock();
+    const bool stillThere =
+        state.advertisement.load(std::memory_order_relaxed) == ParallelState::advertised &&
+        state.lane == lane && state.queued.load(std::memory_order_relaxed) == 0;
+    if (stillThere) {
       lane->unlink(state);
       state.advertisement.store(ParallelState::notAdvertised, std::memory_order_relaxed);
+      unused = shrinkEmptyLocked(state);
     }
-    return;
+    state.queueLock.unlock();
+    lane->lock.unlock();
+    if (stillThere) break;
   }
+  delete[] unused;
 }
 
 Parallel::Job* Parallel::Pool::Scheduler::takeFromLane(Lane& lane, bool newest, bool thorough) {
@@ -177,9 +186,8 @@ Parallel::Job* Parallel::Pool::Scheduler::takeFromLane(Lane& lane, bool newest, 
   while (state && !job) {
     ParallelState* following = newest ? state->olderInLane : state->newerInLane;
     SpinLockGuard guard(state->queueLock);
-    job = newest ? state->newest : state->oldest;
-    if (job) unlinkQueued(*state, *job);
-    if (!state->oldest) {
+    job = newest ? takeNewestLocked(*state) : takeOldestLocked(*state);
+    if (state->queued.load(std::memory_order_relaxed) == 0) {
       // Empty now: the next job queued on it advertises it again.
       lane.unlink(*state);
       state->advertisement.store(ParallelState::notAdvertised, std::memory_order_relaxed);
@@ -219,9 +227,7 @@ Parallel::Job* Parallel::Pool::Scheduler::takeNewestOfAll() {
     // is then no longer in the lane.
     if (state != best) continue;
     SpinLockGuard queueGuard(state->queueLock);
-    Job* job = state->newest;
-    if (job) unlinkQueued(*state, *job);
-    return job;
+    return takeNewestLocked(*state);
   }
   return nullptr;
 }

@@ -1,8 +1,8 @@
 // The private state of a Parallel and of its jobs, kept in the opaque storage
 // that Parallel.h reserves for them, and the library's access to it.
 //
-// A Parallel's unstarted jobs wait in its own queue, oldest first, linked
-// through the jobs' `previous` and `next`. While the queue holds jobs, the
+// A Parallel's unstarted jobs wait in its own queue, oldest first (see
+// JobQueue.h). While the queue holds jobs, the
 // Parallel is advertised in the lane of the thread that queued the first of
 // them (see ThreadContext.h), where idle workers find it. The count of jobs
 // not yet finished tells its waiting threads when to return; those that sleep
@@ -31,7 +31,6 @@
 namespace Orvan {
 namespace Core {
 
-class JobBlocks;
 class Lane;
 struct WaitRecord;
 
@@ -39,9 +38,9 @@ struct WaitRecord;
 struct JobState {
   Parallel* owner;
   Parallel::CallBack* callback;
-  /// The storage that the job's block came from; null for a job that a host
-  /// made with `new`.
-  JobBlocks* home = nullptr;
+  /// Whether the job lives in a block of a thread's JobBlocks; false for a
+  /// job that a host made with `new`.
+  bool inBlock = false;
   /// Set once a worker or a waiting thread has taken the job; guarded by the
   /// owner's queue lock.
   bool started = false;
@@ -63,6 +62,9 @@ struct Sleeper {
 /// The private state of a Parallel.
 struct ParallelState {
   explicit ParallelState(Parallel& owner) : self(owner) {}
+  ~ParallelState() {
+    if (slots != inlineSlots) delete[] slots;
+  }
   ParallelState(const ParallelState&) = delete;
   ParallelState& operator=(const ParallelState&) = delete;
 
@@ -78,15 +80,21 @@ struct ParallelState {
 
   // The queue, written by every thread that adds or takes a job: on cache
   // lines of its own.
-  /// Guards `oldest`, `newest`, the links and `started` flags of the queued
+  /// Guards the queue (see JobQueue.h), the `started` flags of the queued
   /// jobs, and the changes of `queued` and `advertisement`.
   alignas(64) SpinLock queueLock;
-  Parallel::Job* oldest = nullptr;
-  Parallel::Job* newest = nullptr;
   /// The number of queued jobs; also read without the lock, as a hint.
   std::atomic<std::size_t> queued{0};
+  /// The queue's ring of slots, `capacity` of them (a power of two), and the
+  /// indices of its oldest slot and of the slot past its newest, counted from
+  /// its first use.
+  Parallel::Job** slots = inlineSlots;
+  std::size_t capacity = inlineCapacity;
+  std::size_t first = 0;
+  std::size_t end = 0;
   std::atomic<std::uint8_t> advertisement{notAdvertised};
   /// Threads asleep in `wait`: a job queued while there are any wakes them.
+  /// Written under the queue lock and the sleep lock, read under either.
   std::atomic<std::int32_t> sleepingWaiters{0};
   /// With a single worker: when the newest job was queued, so that the
   /// worker takes the newest job of all.
@@ -104,7 +112,12 @@ struct ParallelState {
   /// Threads inside `wait`: workers then count the jobs that they finish at
   /// once rather than a few at a time.
   std::atomic<std::int32_t> waitingThreads{0};
-  /// Guards `sleepers` and the count of `unfinished` reaching 0.
+  /// The queue's own slots, used while it holds few jobs.
+  static constexpr std::size_t inlineCapacity = 16;
+  Parallel::Job* inlineSlots[inlineCapacity];
+
+  /// Guards `sleepers` and the count of `unfinished` reaching 0; taken inside
+  /// the queue lock when both are needed.
   SpinLock sleepLock;
   Sleeper* sleepers = nullptr;
 

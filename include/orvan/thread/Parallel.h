@@ -214,7 +214,8 @@ class ORVAN_API Parallel : public ThreadSafe {
 
     /// Queues a job as the newest one of its Parallel, counts it as one more
     /// job that the Parallel's `wait` waits for, and wakes an idle worker for
-    /// it when none is looking for work.
+    /// it when none is looking for work. Throws std::bad_alloc, leaving the
+    /// job the caller's, when the queue cannot grow.
     void push(Job* job);
 
     /// Withdraws a queued job that no one has started and answers true (the
