@@ -24,11 +24,11 @@ namespace {
 constexpr std::size_t blocksOffset = 64;
 static_assert(sizeof(void*) * 4 <= blocksOffset, "the head of a chunk outgrew its room");
 
-void* newChunk() { return ::operator new(JobBlocks::chunkSize, std::align_val_t(JobBlocks::chunkSize)); }
-
-void deleteChunk(void* chunk) {
-  ::operator delete(chunk, std::align_val_t(JobBlocks::chunkSize));
+void* newChunk() {
+  return ::operator new(JobBlocks::chunkSize, std::align_val_t(JobBlocks::chunkSize));
 }
+
+void deleteChunk(void* chunk) { ::operator delete(chunk, std::align_val_t(JobBlocks::chunkSize)); }
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "thread/JobQueue.h"
 
+#include "thread/ParallelState.h"
+
 #include <new>
 
 namespace Orvan {
@@ -9,101 +11,112 @@ namespace {
 
 using Job = Parallel::Job;
 
-/// The slot of index `index` (counted from the queue's first use).
-Job*& slot(ParallelState& state, std::size_t index) {
-  return state.slots[index & (state.capacity - 1)];
-}
-
-/// Counts a job taken out and marks it started.
-Job* taken(ParallelState& state, Job* job) {
-  Parallel::Job::Internals::state(*job).started = true;
-  const std::size_t left = state.queued.load(std::memory_order_relaxed) - 1;
-  state.queued.store(left, std::memory_order_relaxed);
-  // An empty queue starts again at its first slot.
-  if (left == 0) state.first = state.end = 0;
-  return job;
-}
-
-/// How large a queue may stay once it is empty again.
+/// How large a ring stays once it is empty again.
 constexpr std::size_t keptCapacity = 1024;
 
 }  // namespace
 
-Job* takeOldestLocked(ParallelState& state) {
-  while (state.first != state.end) {
-    Job* job = slot(state, state.first);
-    ++state.first;
-    if (job) return taken(state, job);
-  }
-  return nullptr;
+JobQueue::~JobQueue() {
+  if (slots != inlineSlots) delete[] slots;
 }
 
-Job* takeNewestLocked(ParallelState& state) {
-  while (state.first != state.end) {
-    --state.end;
-    Job* job = slot(state, state.end);
-    if (job) return taken(state, job);
-  }
-  return nullptr;
+Job* JobQueue::taken(Job* job) {
+  Job::Internals::state(*job).started = true;
+  return job;
 }
 
-void queueNewestLocked(ParallelState& state, Job& job) {
-  slot(state, state.end) = &job;
-  ++state.end;
-  state.queued.store(state.queued.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-}
-
-void lockWithRoom(ParallelState& state) {
+void JobQueue::put(Job& job) {
   for (;;) {
-    state.queueLock.lock();
-    if (state.end - state.first < state.capacity) return;
-    // Full: a larger array, made without the lock, then filled under it if
-    // no other thread grew the queue meanwhile.
-    const std::size_t capacity = state.capacity * 2;
-    state.queueLock.unlock();
-    Job** larger = new Job*[capacity];
-    state.queueLock.lock();
+    putLock.lock();
+    const std::size_t index = end.load(std::memory_order_relaxed);
+    if (index - first.load(std::memory_order_acquire) < capacity) {
+      slot(index) = &job;
+      // Publishes the slot to the takers.
+      end.store(index + 1, std::memory_order_release);
+      return;
+    }
+    // Full: a larger array, made without the locks, then filled under both
+    // if no other thread grew the ring meanwhile.
+    const std::size_t grown = capacity * 2;
+    putLock.unlock();
+    Job** larger = new Job*[grown];
     Job** previous = nullptr;
-    if (state.capacity * 2 == capacity && state.end - state.first == state.capacity) {
+    takeLock.lock();
+    putLock.lock();
+    const std::size_t from = first.load(std::memory_order_relaxed);
+    const std::size_t to = end.load(std::memory_order_relaxed);
+    if (capacity * 2 == grown && to - from == capacity) {
       std::size_t count = 0;
-      for (std::size_t index = state.first; index != state.end; ++index)
-        larger[count++] = slot(state, index);
-      if (state.slots != state.inlineSlots) previous = state.slots;
-      state.slots = larger;
-      state.capacity = capacity;
-      state.first = 0;
-      state.end = count;
+      for (std::size_t index = from; index != to; ++index) larger[count++] = slot(index);
+      if (slots != inlineSlots) previous = slots;
+      slots = larger;
+      capacity = grown;
+      first.store(0, std::memory_order_relaxed);
+      end.store(count, std::memory_order_relaxed);
       larger = nullptr;
     }
-    state.queueLock.unlock();
+    putLock.unlock();
+    takeLock.unlock();
     delete[] previous;
     delete[] larger;
   }
 }
 
-Job** shrinkEmptyLocked(ParallelState& state) {
-  if (state.slots == state.inlineSlots || state.capacity <= keptCapacity ||
-      state.first != state.end)
-    return nullptr;
-  Job** previous = state.slots;
-  state.slots = state.inlineSlots;
-  state.capacity = ParallelState::inlineCapacity;
-  state.first = state.end = 0;
-  return previous;
+Job* JobQueue::takeOldest() {
+  std::size_t index = first.load(std::memory_order_relaxed);
+  const std::size_t last = end.load(std::memory_order_acquire);
+  Job* job = nullptr;
+  while (index != last && !job) job = slot(index++);
+  skipEmptySlots(index, last);
+  // Tells the queueing side that the slots are free again.
+  first.store(index, std::memory_order_release);
+  return job ? taken(job) : nullptr;
 }
 
-bool takeQueued(Job& job) {
-  ParallelState& state = ownerState(job);
-  SpinLockGuard guard(state.queueLock);
-  if (Parallel::Job::Internals::state(job).started) return false;
-  for (std::size_t index = state.first; index != state.end; ++index) {
-    Job*& queued = slot(state, index);
+void JobQueue::skipEmptySlots(std::size_t& index, std::size_t last) {
+  // An empty slot is left only between jobs or at the end: skipped here, a
+  // ring of empty slots alone counts as empty.
+  while (index != last && !slot(index)) ++index;
+}
+
+Job* JobQueue::takeNewest() {
+  const std::size_t oldest = first.load(std::memory_order_relaxed);
+  std::size_t index = end.load(std::memory_order_relaxed);
+  while (index != oldest) {
+    --index;
+    Job* job = slot(index);
+    if (job) {
+      end.store(index, std::memory_order_release);
+      return taken(job);
+    }
+  }
+  end.store(index, std::memory_order_release);
+  return nullptr;
+}
+
+bool JobQueue::remove(Job& job) {
+  const std::size_t last = end.load(std::memory_order_acquire);
+  for (std::size_t index = first.load(std::memory_order_relaxed); index != last; ++index) {
+    Job*& queued = slot(index);
     if (queued != &job) continue;
     queued = nullptr;
-    taken(state, &job);
+    std::size_t oldest = first.load(std::memory_order_relaxed);
+    skipEmptySlots(oldest, last);
+    first.store(oldest, std::memory_order_release);
+    taken(&job);
     return true;
   }
-  return false;  // never queued
+  return false;
+}
+
+Job** JobQueue::shrinkIfEmpty() {
+  if (slots == inlineSlots || capacity <= keptCapacity || !empty()) return nullptr;
+  Job** previous = slots;
+  slots = inlineSlots;
+  capacity = inlineCapacity;
+  first.store(0, std::memory_order_relaxed);
+  end.store(0, std::memory_order_relaxed);
+  return previous;
 }
 
 }  // namespace Core

@@ -7,7 +7,6 @@
 #include "thread/CurrentProgressStack.h"
 #include "thread/ForcedUnwind.h"
 #include "thread/HeldMutexes.h"
-#include "thread/JobQueue.h"
 #include "thread/ParallelState.h"
 #include "thread/PoolScheduler.h"
 #include "thread/ReportFailure.h"
@@ -74,12 +73,12 @@ bool allFinished(ParallelState& state) {
 void sleepForWork(ParallelState& state, ThreadContext& context) {
   Sleeper sleeper{&context.parker, nullptr};
   {
-    // Under the queue lock, which `push` holds while it queues and looks for
-    // sleepers: either it sees this one, or this one sees its job. The sleep
-    // lock within, which the finisher of the last job holds while it counts
-    // it.
-    SpinLockGuard queueGuard(state.queueLock);
-    if (state.queued.load(std::memory_order_relaxed) > 0) return;
+    // Under the queue's put lock, which `push` holds while it queues and
+    // looks for sleepers: either it sees this one, or this one sees its job.
+    // The sleep lock within, which the finisher of the last job holds while
+    // it counts it.
+    SpinLockGuard putGuard(state.queue.putLock);
+    if (!state.queue.empty()) return;
     SpinLockGuard sleepGuard(state.sleepLock);
     if (state.unfinished.load(std::memory_order_acquire) == 0) return;
     sleeper.next = state.sleepers;
@@ -131,9 +130,7 @@ void helpUntilFinished(ParallelState& state, Parallel::Pool::Scheduler& schedule
     }
     if (idle < waitSpinRounds) {
       for (unsigned round = 0; round < waitPollRounds; ++round) {
-        if (state.queued.load(std::memory_order_relaxed) > 0 ||
-            state.unfinished.load(std::memory_order_relaxed) == 0)
-          break;
+        if (state.queue.size() > 0 || state.unfinished.load(std::memory_order_relaxed) == 0) break;
         spinRound(idle + round);
       }
       idle += waitPollRounds;
@@ -436,7 +433,7 @@ bool Parallel::isProgressEnabled() const {
   return Internals::state(*this).progressEnabled.load(std::memory_order_relaxed);
 }
 
-static_assert(sizeof(Parallel) == 640, "the size of Parallel is part of the interface");
+static_assert(sizeof(Parallel) == 896, "the size of Parallel is part of the interface");
 static_assert(sizeof(Parallel::Job) == 64, "the size of Parallel::Job is part of the interface");
 
 }  // namespace Core

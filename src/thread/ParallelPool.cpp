@@ -5,7 +5,6 @@
 #include <orvan/thread/ThreadLock.h>
 
 #include "thread/ForcedUnwind.h"
-#include "thread/JobQueue.h"
 #include "thread/ParallelState.h"
 #include "thread/PoolScheduler.h"
 #include "thread/SpinWait.h"
@@ -58,7 +57,11 @@ void Parallel::Pool::push(Job* job) {
   }
 }
 
-bool Parallel::Pool::take(Job* job) { return takeQueued(*job); }
+bool Parallel::Pool::take(Job* job) {
+  ParallelState& owner = ownerState(*job);
+  SpinLockGuard guard(owner.queue.takeLock);
+  return !Job::Internals::state(*job).started && owner.queue.remove(*job);
+}
 
 void Parallel::Pool::setSize(std::int32_t count) {
   // Upward read: the refusal names the product the core module was opened for.
@@ -91,11 +94,10 @@ void Parallel::Pool::Scheduler::push(Job& job) {
   const std::int32_t workers = workerCount.load(std::memory_order_relaxed);
   bool advertise = false;
   Sleeper* woken = nullptr;
-  // Everything that touches the owner happens under its queue lock, but for
-  // the advertisement: once the lock is left, the job may be taken and
-  // finish, and the owner's wait return.
-  lockWithRoom(owner);
-  queueNewestLocked(owner, job);
+  // Everything that touches the owner happens under its queue's put lock,
+  // but for the advertisement: once the lock is left, the job may be taken
+  // and finish, and the owner's wait return.
+  owner.queue.put(job);
   if (workers == 1)
     owner.newestStamp.store(stamps.fetch_add(1, std::memory_order_relaxed) + 1,
                             std::memory_order_relaxed);
@@ -111,9 +113,9 @@ void Parallel::Pool::Scheduler::push(Job& job) {
     owner.sleepers = nullptr;
     owner.sleepingWaiters.store(0, std::memory_order_relaxed);
   }
-  owner.queueLock.unlock();
+  owner.queue.putLock.unlock();
   if (advertise) {
-    // Out of the queue lock: a worker takes the lane's lock first, then a
+    // Out of the queue's lock: a worker takes the lane's lock first, then a
     // queue's. The owner's wait does not return while the advertisement is
     // on its way (see withdrawAdvertisement).
     Lane& lane = currentContext().lane;
@@ -131,25 +133,22 @@ void Parallel::Pool::Scheduler::push(Job& job) {
 }
 
 void Parallel::Pool::Scheduler::withdrawAdvertisement(ParallelState& state) {
+  JobQueue& queue = state.queue;
   Job** unused = nullptr;
   for (unsigned round = 0;; ++round) {
-    // Under the queue lock even when it is out of every lane already: the
-    // worker that took it out may still be about to leave that lock.
-    state.queueLock.lock();
+    // Under the queue's locks even when it is out of every lane already: the
+    // worker that took it out may still be about to leave them.
+    queue.takeLock.lock();
+    queue.putLock.lock();
     const auto advertisement = state.advertisement.load(std::memory_order_acquire);
-    if (state.queued.load(std::memory_order_relaxed) > 0) {
-      // Jobs queued by another thread meanwhile: the advertisement stays
-      // for them.
-      state.queueLock.unlock();
-      return;
-    }
-    if (advertisement == ParallelState::notAdvertised) {
-      unused = shrinkEmptyLocked(state);
-      state.queueLock.unlock();
-      break;
-    }
     Lane* lane = advertisement == ParallelState::advertised ? state.lane : nullptr;
-    state.queueLock.unlock();
+    const bool empty = queue.empty();
+    if (empty && advertisement == ParallelState::notAdvertised) unused = queue.shrinkIfEmpty();
+    queue.putLock.unlock();
+    queue.takeLock.unlock();
+    // Jobs queued by another thread meanwhile: the advertisement stays for
+    // them.
+    if (!empty || advertisement == ParallelState::notAdvertised) break;
     if (!lane) {
       // The thread that queued the first job is linking the Parallel into its
       // lane right now: a few steps away.
@@ -159,16 +158,18 @@ void Parallel::Pool::Scheduler::withdrawAdvertisement(ParallelState& state) {
     // The lane's lock first, then the queue's. Lanes are never freed, so
     // the lane may be locked even if the Parallel left it meanwhile.
     lane->lock.lock();
-    state.queueLock.lock();
+    queue.takeLock.lock();
+    queue.putLock.lock();
     const bool stillThere =
         state.advertisement.load(std::memory_order_relaxed) == ParallelState::advertised &&
-        state.lane == lane && state.queued.load(std::memory_order_relaxed) == 0;
+        state.lane == lane && queue.empty();
     if (stillThere) {
       lane->unlink(state);
       state.advertisement.store(ParallelState::notAdvertised, std::memory_order_relaxed);
-      unused = shrinkEmptyLocked(state);
+      unused = queue.shrinkIfEmpty();
     }
-    state.queueLock.unlock();
+    queue.putLock.unlock();
+    queue.takeLock.unlock();
     lane->lock.unlock();
     if (stillThere) break;
   }
@@ -185,12 +186,22 @@ Parallel::Job* Parallel::Pool::Scheduler::takeFromLane(Lane& lane, bool newest, 
   ParallelState* state = newest ? lane.newest : lane.oldest;
   while (state && !job) {
     ParallelState* following = newest ? state->olderInLane : state->newerInLane;
-    SpinLockGuard guard(state->queueLock);
-    job = newest ? takeNewestLocked(*state) : takeOldestLocked(*state);
-    if (state->queued.load(std::memory_order_relaxed) == 0) {
-      // Empty now: the next job queued on it advertises it again.
-      lane.unlink(*state);
-      state->advertisement.store(ParallelState::notAdvertised, std::memory_order_relaxed);
+    JobQueue& queue = state->queue;
+    SpinLockGuard takeGuard(queue.takeLock);
+    if (newest) {
+      SpinLockGuard putGuard(queue.putLock);
+      job = queue.takeNewest();
+    } else {
+      job = queue.takeOldest();
+    }
+    if (queue.empty()) {
+      // Empty now, for certain under both locks: the next job queued on it
+      // advertises it again.
+      SpinLockGuard putGuard(queue.putLock);
+      if (queue.empty()) {
+        lane.unlink(*state);
+        state->advertisement.store(ParallelState::notAdvertised, std::memory_order_relaxed);
+      }
     }
     state = following;
   }
@@ -213,7 +224,7 @@ Parallel::Job* Parallel::Pool::Scheduler::takeNewestOfAll() {
     SpinLockGuard guard(lane.lock);
     for (const ParallelState* state = lane.oldest; state; state = state->newerInLane) {
       const std::uint64_t stamp = state->newestStamp.load(std::memory_order_relaxed);
-      if (state->queued.load(std::memory_order_relaxed) > 0 && (!best || stamp > bestStamp)) {
+      if (state->queue.size() > 0 && (!best || stamp > bestStamp)) {
         best = state;
         bestStamp = stamp;
         bestLane = &lane;
@@ -226,8 +237,9 @@ Parallel::Job* Parallel::Pool::Scheduler::takeNewestOfAll() {
     // Compared before it is used: the Parallel may have gone meanwhile, and
     // is then no longer in the lane.
     if (state != best) continue;
-    SpinLockGuard queueGuard(state->queueLock);
-    return takeNewestLocked(*state);
+    SpinLockGuard takeGuard(state->queue.takeLock);
+    SpinLockGuard putGuard(state->queue.putLock);
+    return state->queue.takeNewest();
   }
   return nullptr;
 }
@@ -262,7 +274,7 @@ bool Parallel::Pool::Scheduler::anyQueued() {
     Lane& lane = contexts[i]->lane;
     SpinLockGuard guard(lane.lock);
     for (const ParallelState* state = lane.oldest; state; state = state->newerInLane)
-      if (state->queued.load(std::memory_order_relaxed) > 0) return true;
+      if (state->queue.size() > 0) return true;
   }
   return false;
 }
@@ -298,7 +310,7 @@ void Parallel::Pool::Scheduler::work() {
     // More work than this worker: when no one looks for it, a sleeper does.
     // Each worker woken so wakes the next while jobs are left, so a burst
     // reaches every worker, one wake at a time.
-    if (owner.queued.load(std::memory_order_relaxed) > 0) wakeIfIdle();
+    if (owner.queue.size() > 0) wakeIfIdle();
     if (&owner != owed.owner) {
       owed.settle();
       owed.owner = &owner;

@@ -10,17 +10,19 @@
 // waits, through which the threads that wait for this Parallel help (see
 // WaitGraph.h).
 //
-// Locks, all spin locks held for a few steps and never while a job runs: a
-// lane's lock may be held while a queue lock is taken (a worker taking a job
-// from an advertised Parallel); no other lock of the library is taken while
-// one of these is held, and no thread holds the locks of two Parallels at
-// once.
+// Locks, all spin locks held for a few steps and never while a job runs. In
+// the order in which a thread may hold them at once: a lane's lock, then the
+// queue's take lock, then its put lock, then the sleep lock (a worker taking
+// a job from an advertised Parallel holds the first two). No other lock of the
+// library is taken while one of these is held, and no thread holds the locks
+// of two Parallels at once.
 #pragma once
 
 #include <orvan/thread/Parallel.h>
 #include <orvan/thread/Semaphore.h>
 
 #include "thread/Internal.h"
+#include "thread/JobQueue.h"
 #include "thread/SpinWait.h"
 
 #include <atomic>
@@ -42,7 +44,7 @@ struct JobState {
   /// job that a host made with `new`.
   bool inBlock = false;
   /// Set once a worker or a waiting thread has taken the job; guarded by the
-  /// owner's queue lock.
+  /// owner's queue (its take lock).
   bool started = false;
   bool autoDelete;
   /// Whether the callback was made in the room beside the job.
@@ -62,9 +64,7 @@ struct Sleeper {
 /// The private state of a Parallel.
 struct ParallelState {
   explicit ParallelState(Parallel& owner) : self(owner) {}
-  ~ParallelState() {
-    if (slots != inlineSlots) delete[] slots;
-  }
+
   ParallelState(const ParallelState&) = delete;
   ParallelState& operator=(const ParallelState&) = delete;
 
@@ -78,23 +78,13 @@ struct ParallelState {
   /// the thread that queued its first job, or linked.
   enum Advertisement : std::uint8_t { notAdvertised, advertising, advertised };
 
-  // The queue, written by every thread that adds or takes a job: on cache
-  // lines of its own.
-  /// Guards the queue (see JobQueue.h), the `started` flags of the queued
-  /// jobs, and the changes of `queued` and `advertisement`.
-  alignas(64) SpinLock queueLock;
-  /// The number of queued jobs; also read without the lock, as a hint.
-  std::atomic<std::size_t> queued{0};
-  /// The queue's ring of slots, `capacity` of them (a power of two), and the
-  /// indices of its oldest slot and of the slot past its newest, counted from
-  /// its first use.
-  Parallel::Job** slots = inlineSlots;
-  std::size_t capacity = inlineCapacity;
-  std::size_t first = 0;
-  std::size_t end = 0;
+  /// The unstarted jobs. Its `putLock` also guards the changes of
+  /// `advertisement` but to `notAdvertised` (under both of its locks) and
+  /// the registration of sleepers.
+  JobQueue queue;
   std::atomic<std::uint8_t> advertisement{notAdvertised};
   /// Threads asleep in `wait`: a job queued while there are any wakes them.
-  /// Written under the queue lock and the sleep lock, read under either.
+  /// Written under the put lock and the sleep lock, read under either.
   std::atomic<std::int32_t> sleepingWaiters{0};
   /// With a single worker: when the newest job was queued, so that the
   /// worker takes the newest job of all.
@@ -110,14 +100,12 @@ struct ParallelState {
   /// to 0, which happens under `sleepLock`, and read as 0 only under it.
   alignas(64) std::atomic<std::int64_t> unfinished{0};
   /// Threads inside `wait`: workers then count the jobs that they finish at
-  /// once rather than a few at a time.
-  std::atomic<std::int32_t> waitingThreads{0};
-  /// The queue's own slots, used while it holds few jobs.
-  static constexpr std::size_t inlineCapacity = 16;
-  Parallel::Job* inlineSlots[inlineCapacity];
-
+  /// once rather than a few at a time. Away from `unfinished`, which the
+  /// thread adding jobs writes at every job, since workers read it whenever
+  /// they find no job.
+  alignas(64) std::atomic<std::int32_t> waitingThreads{0};
   /// Guards `sleepers` and the count of `unfinished` reaching 0; taken inside
-  /// the queue lock when both are needed.
+  /// the queue's put lock when both are needed.
   SpinLock sleepLock;
   Sleeper* sleepers = nullptr;
 
@@ -191,6 +179,24 @@ class ORVAN_INTERNAL Parallel::Job::Internals {
 /// The state of the Parallel that owns `job`.
 inline ParallelState& ownerState(Parallel::Job& job) {
   return Parallel::Internals::state(*Parallel::Job::Internals::state(job).owner);
+}
+
+/// Takes up to `most` of the oldest jobs of `state`, linked through `next`,
+/// oldest first; null when none is queued.
+inline Parallel::Job* takeOldest(ParallelState& state, int most = 1) {
+  // Looked at without the lock first: waiting threads poll queues that are
+  // mostly empty.
+  if (state.queue.size() == 0) return nullptr;
+  SpinLockGuard guard(state.queue.takeLock);
+  Parallel::Job* first = nullptr;
+  Parallel::Job** last = &first;
+  for (int taken = 0; taken < most; ++taken) {
+    Parallel::Job* job = state.queue.takeOldest();
+    if (!job) break;
+    *last = job;
+    last = &job->next;
+  }
+  return first;
 }
 
 /// One job that the calling thread is running, linked to the job that it runs

@@ -1,7 +1,6 @@
 #include "thread/WaitGraph.h"
 
 #include "thread/ParallelState.h"
-#include "thread/JobQueue.h"
 #include "thread/SpinWait.h"
 
 namespace Orvan {

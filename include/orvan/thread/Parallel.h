@@ -483,7 +483,7 @@ class ORVAN_API Parallel : public ThreadSafe {
   /// The scheduler's state of this Parallel, in the library's own layout:
   /// its queue of unstarted jobs, its count of unfinished ones, the threads
   /// that wait for it, its settings and the failures of its rounds.
-  alignas(64) unsigned char state[512];
+  alignas(64) unsigned char state[768];
 };
 
 }  // namespace Core
