@@ -6,7 +6,6 @@
 #include "utils/ThreadExit.h"
 
 #include <cstring>
-#include <mutex>
 #include <new>
 
 namespace Orvan {
@@ -51,9 +50,10 @@ std::uint32_t seedFor(const void* address) {
 /// thread may still end, and give its context back, while the process runs
 /// its exit handlers.
 struct Registry {
-  /// Guards `free`, the growth of `contexts` and `capacity`. A standard
-  /// mutex, not the library's Mutex, whose holders the pool counts.
-  std::mutex guard;
+  /// Guards `free`, the growth of `contexts` and `capacity`. A spin lock:
+  /// it is taken as threads end, where a lock of the thread library may no
+  /// longer be usable (mingw's winpthread), and held for a few steps.
+  SpinLock guard;
   ThreadContext* free = nullptr;
   /// Every context made, in an array that is copied into a larger one as it
   /// grows; the earlier arrays are kept, as readers may still look at them.
@@ -76,7 +76,7 @@ thread_local ThreadContext* current = nullptr;
 void giveContextBackAtExit(void* value) {
   Registry& all = registry();
   auto* context = static_cast<ThreadContext*>(value);
-  std::lock_guard<std::mutex> lock(all.guard);
+  SpinLockGuard lock(all.guard);
   context->nextFree = all.free;
   all.free = context;
 }
@@ -88,7 +88,7 @@ std::uint32_t contextSlot() {
 
 ThreadContext* takeContext() {
   Registry& all = registry();
-  std::lock_guard<std::mutex> lock(all.guard);
+  SpinLockGuard lock(all.guard);
   if (ThreadContext* reused = all.free) {
     all.free = reused->nextFree;
     reused->nextFree = nullptr;
