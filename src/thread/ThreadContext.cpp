@@ -50,11 +50,13 @@ std::uint32_t seedFor(const void* address) {
 /// thread may still end, and give its context back, while the process runs
 /// its exit handlers.
 struct Registry {
-  /// Guards `free`, the growth of `contexts` and `capacity`. A spin lock:
-  /// it is taken as threads end, where a lock of the thread library may no
-  /// longer be usable (mingw's winpthread), and held for a few steps.
+  /// Guards the growth of `contexts`, `capacity`, and the taking of free
+  /// contexts (so that one thread at a time takes from `free`).
   SpinLock guard;
-  ThreadContext* free = nullptr;
+  /// The contexts of ended threads, pushed without a lock: a thread may end
+  /// while another one that the system has stopped at process exit still
+  /// holds `guard`, and the push must not wait for it.
+  std::atomic<ThreadContext*> free{nullptr};
   /// Every context made, in an array that is copied into a larger one as it
   /// grows; the earlier arrays are kept, as readers may still look at them.
   std::atomic<ThreadContext**> contexts{nullptr};
@@ -74,11 +76,13 @@ thread_local ThreadContext* current = nullptr;
 /// Called as a thread with a context ends, with the context as its value; it
 /// must not touch the thread's per-thread variables (see ThreadExit.h).
 void giveContextBackAtExit(void* value) {
-  Registry& all = registry();
+  std::atomic<ThreadContext*>& free = registry().free;
   auto* context = static_cast<ThreadContext*>(value);
-  SpinLockGuard lock(all.guard);
-  context->nextFree = all.free;
-  all.free = context;
+  ThreadContext* top = free.load(std::memory_order_relaxed);
+  do {
+    context->nextFree = top;
+  } while (!free.compare_exchange_weak(top, context, std::memory_order_release,
+                                       std::memory_order_relaxed));
 }
 
 std::uint32_t contextSlot() {
@@ -89,8 +93,14 @@ std::uint32_t contextSlot() {
 ThreadContext* takeContext() {
   Registry& all = registry();
   SpinLockGuard lock(all.guard);
-  if (ThreadContext* reused = all.free) {
-    all.free = reused->nextFree;
+  // One taker at a time, under the lock: a free context cannot leave and come
+  // back between the look at the top and the exchange.
+  ThreadContext* reused = all.free.load(std::memory_order_acquire);
+  while (reused &&
+         !all.free.compare_exchange_weak(reused, reused->nextFree, std::memory_order_acquire,
+                                         std::memory_order_acquire)) {
+  }
+  if (reused) {
     reused->nextFree = nullptr;
     return reused;
   }
