@@ -97,7 +97,46 @@ namespace Orvan {
 namespace Core {
 
 class ParallelProgress;
-class JobStorage;
+
+namespace detail {
+
+/// Whether the integer `left` is below the integer `right`, compared as the
+/// numbers they are, whatever their types (-1 is below 0u).
+template <typename Left, typename Right>
+constexpr bool integerLess(Left left, Right right) {
+  if constexpr (std::is_signed<Left>::value == std::is_signed<Right>::value)
+    return left < right;
+  else if constexpr (std::is_signed<Left>::value)
+    return left < 0 || static_cast<typename std::make_unsigned<Left>::type>(left) < right;
+  else
+    return right >= 0 && left < static_cast<typename std::make_unsigned<Right>::type>(right);
+}
+
+/// The number of integers from `begin` up to, not including, `end`; 0 for
+/// an empty or reversed range. Counted in the widest unsigned type, in which
+/// the distance between any two integers of one type is exact; only a range
+/// from a negative bound to an unsigned one can hold more, and its count
+/// stops at the type's largest value.
+template <typename Begin, typename End>
+constexpr std::uintmax_t integerRangeCount(Begin begin, End end) {
+  using Wide = std::uintmax_t;
+  using WideBegin =
+      typename std::conditional<std::is_signed<Begin>::value, std::intmax_t, Wide>::type;
+  using WideEnd = typename std::conditional<std::is_signed<End>::value, std::intmax_t, Wide>::type;
+  if (!integerLess(begin, end)) return 0;
+  // The bounds as the widest signed or unsigned values, then as their bits in
+  // the widest unsigned type: the difference wraps to the distance.
+  const WideBegin wideBegin = static_cast<WideBegin>(begin);
+  const WideEnd wideEnd = static_cast<WideEnd>(end);
+  const Wide distance = static_cast<Wide>(wideEnd) - static_cast<Wide>(wideBegin);
+  // Past the largest value, the distance wraps below the end's own.
+  if constexpr (std::is_signed<Begin>::value && !std::is_signed<End>::value) {
+    if (wideBegin < 0 && distance < static_cast<Wide>(wideEnd)) return ~Wide{0};
+  }
+  return distance;
+}
+
+}  // namespace detail
 
 class ORVAN_API Parallel : public ThreadSafe {
  public:
@@ -362,9 +401,13 @@ class ORVAN_API Parallel : public ThreadSafe {
   ///
   /// The range is either two random-access iterators of one type (`function`
   /// gets `*it`) or two integers (`function` gets each index from `begin` up
-  /// to, not including, `end`, in their common type). An empty or reversed
-  /// range makes no call. `function` is called through std::invoke, as an
-  /// lvalue, from several threads at once.
+  /// to, not including, `end`, in their common type, by value). An empty or
+  /// reversed range makes no call. The bounds may differ in signedness, as in
+  /// `forEach(0, values.size(), f)`: they are compared as the numbers they
+  /// are, so `forEach(-5, 5u, f)` makes ten calls, with the indices in the
+  /// common type (`unsigned` there, so a function that takes an `int` gets
+  /// -5 to 4). `function` is called through std::invoke, as an lvalue, from
+  /// several threads at once.
   ///
   /// The items are handed out in contiguous pieces of at least `grain` items:
   /// large pieces first, smaller ones as the range runs out, so that threads
@@ -391,14 +434,12 @@ class ORVAN_API Parallel : public ThreadSafe {
     if constexpr (std::is_integral<Begin>::value && std::is_integral<End>::value) {
       using Index = typename std::common_type<Begin, End>::type;
       static_assert(!std::is_same<Index, bool>::value, "forEach counts with integers, not bool");
-      using Unsigned = typename std::make_unsigned<Index>::type;
-      const Index first = static_cast<Index>(begin);
-      const Index last = static_cast<Index>(end);
-      const std::size_t count =
-          first < last
-              ? static_cast<std::size_t>(static_cast<Unsigned>(last) - static_cast<Unsigned>(first))
-              : 0;
-      const LoopBody<Index, Callable, false> body{first, &function};
+      static_assert(std::is_invocable<Callable&, Index>::value,
+                    "forEach hands each index by value: take it as Index, const Index& or "
+                    "auto&&, not as a non-const reference, which would reach the loop's own "
+                    "counter");
+      const std::size_t count = static_cast<std::size_t>(detail::integerRangeCount(begin, end));
+      const LoopBody<Index, Callable, false> body{static_cast<Index>(begin), &function};
       return runLoop(count, grain, progress, &LoopBody<Index, Callable, false>::run, &body);
     } else {
       static_assert(std::is_same<Begin, End>::value,
@@ -440,7 +481,7 @@ class ORVAN_API Parallel : public ThreadSafe {
         if constexpr (Dereference)
           std::invoke(*loop.function, *at);
         else
-          std::invoke(*loop.function, at);
+          std::invoke(*loop.function, static_cast<Cursor>(at));  // a copy, never the counter
       }
     }
 
