@@ -187,6 +187,7 @@ orvan_add_test_suite(orvan_database_tests
 )
 
 orvan_add_test_suite(orvan_parallel_tests
+  thread/ParallelCancelTest.cpp
   thread/ParallelFailuresTest.cpp
   thread/ParallelForEachTest.cpp
   thread/ParallelHelpingTest.cpp

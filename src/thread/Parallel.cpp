@@ -2,6 +2,7 @@
 
 #include <orvan/diagnostics/Exception.h>
 #include <orvan/thread/ParallelProgress.h>
+#include <orvan/thread/ProgressManager.h>
 #include <orvan/thread/ThreadLock.h>
 
 #include "thread/CurrentProgressStack.h"
@@ -158,9 +159,24 @@ void waitForJobs(ParallelState& state, const RunningJob* running) {
   WaitRecord record{&state, running ? running->owner : nullptr, heldMutexes() == 0};
   {
     WaitScope waiting(record);
+    // A wait from a job of a cancelled round: what it waits for depends on
+    // that round, and is cancelled too.
+    if (running && running->owner->cancellable && running->owner->isCancelled() &&
+        state.round.load(std::memory_order_acquire) != ParallelState::cancelled)
+      Parallel::Internals::cancel(state);
     helpUntilFinished(state, scheduler, context);
   }
   Parallel::Pool::Scheduler::withdrawAdvertisement(state);
+}
+
+/// Keeps a finished job of `owner`, with its callback, until the Parallel is
+/// destroyed, linked through `next`, which the queue no longer uses.
+void keep(ParallelState& owner, Parallel::Job& job) {
+  Parallel::Job* top = owner.keptJobs.load(std::memory_order_relaxed);
+  do {
+    job.next = top;
+  } while (!owner.keptJobs.compare_exchange_weak(top, &job, std::memory_order_release,
+                                                 std::memory_order_relaxed));
 }
 
 /// Counts one failure of the round under way and, while fewer than
@@ -221,6 +237,11 @@ ParallelState& Parallel::Job::Internals::runUncounted(Job& job) {
   JobState& running = state(job);
   Parallel& parallel = *running.owner;
   ParallelState& owner = Parallel::Internals::state(parallel);
+  // Taken, but not started before its round was cancelled: it does not run.
+  if (owner.cancellable && owner.isCancelled()) {
+    Parallel::Internals::skip(job);
+    return owner;
+  }
   // Its thread's stack, the same before and after the call: the thread
   // keeps its key while it runs.
   ProgressStack& progressStack = currentProgressStack();
@@ -240,13 +261,7 @@ ParallelState& Parallel::Job::Internals::runUncounted(Job& job) {
   if (running.autoDelete) {
     dispose(job);
   } else if (running.kept) {
-    // Kept with its callback until the Parallel is destroyed, linked through
-    // `next`, which the queue no longer uses.
-    Job* top = owner.keptJobs.load(std::memory_order_relaxed);
-    do {
-      job.next = top;
-    } while (!owner.keptJobs.compare_exchange_weak(top, &job, std::memory_order_release,
-                                                   std::memory_order_relaxed));
+    keep(owner, job);
   }
 
   // From here on only the owner is used: the job may be gone.
@@ -269,7 +284,63 @@ void Parallel::Job::Internals::dispose(Job& job) {
 }
 
 void Parallel::Internals::construct(Parallel& parallel) {
-  new (parallel.state) ParallelState(parallel);
+  ParallelState* made = new (parallel.state) ParallelState(parallel);
+  // Made inside a job of a cancelled round: the work depends on that round,
+  // so it starts cancelled.
+  if (const RunningJob* running = innermostJob)
+    if (running->owner->cancellable && running->owner->isCancelled())
+      made->round.store(ParallelState::cancelled, std::memory_order_relaxed);
+}
+
+void Parallel::Internals::makeUncancellable(Parallel& parallel) {
+  ParallelState& own = state(parallel);
+  own.cancellable = false;
+  own.round.store(ParallelState::running, std::memory_order_relaxed);
+}
+
+void Parallel::Internals::followEnclosingJob(Parallel& parallel) {
+  if (const RunningJob* running = innermostJob)
+    if (running->owner->cancellable) state(parallel).followed = running->owner;
+}
+
+void Parallel::Internals::skip(Job& job) {
+  JobState& skipped = Job::Internals::state(job);
+  ParallelState& owner = state(*skipped.owner);
+  owner.skipped.fetch_add(1, std::memory_order_relaxed);
+  if (skipped.autoDelete) {
+    Job::Internals::dispose(job);
+  } else if (skipped.kept) {
+    keep(owner, job);
+  }
+}
+
+void Parallel::Internals::cancel(ParallelState& state) {
+  if (!state.cancellable) return;
+  state.round.store(ParallelState::cancelled, std::memory_order_release);
+  // The jobs that no one has taken: out of the queue at once, then skipped
+  // outside the lock (their callbacks may be deleted), then counted.
+  Job* withdrawn = nullptr;
+  {
+    SpinLockGuard guard(state.queue.takeLock);
+    while (Job* job = state.queue.takeOldest()) {
+      job->next = withdrawn;
+      withdrawn = job;
+    }
+  }
+  std::int64_t count = 0;
+  while (Job* job = withdrawn) {
+    withdrawn = job->next;
+    job->next = nullptr;
+    skip(*job);
+    ++count;
+  }
+  // The work that its jobs wait for depends on the round too.
+  forEachChildWait(state, [](ParallelState& child) {
+    if (child.round.load(std::memory_order_acquire) != ParallelState::cancelled)
+      Parallel::Internals::cancel(child);
+  });
+  // Last: once counted, the round may end and the Parallel go.
+  if (count) finishJobs(state, count);
 }
 
 void Parallel::Internals::destroy(Parallel& parallel) { state(parallel).~ParallelState(); }
@@ -283,6 +354,7 @@ void Parallel::Internals::recordCaughtFailure(ParallelState& state) {
 }
 
 void Parallel::Internals::finishJobs(ParallelState& state, std::int64_t count) {
+  state.finishedInRound.fetch_add(static_cast<std::uint64_t>(count), std::memory_order_relaxed);
   // While other jobs are unfinished no one is woken: count without the lock,
   // which the finishing threads would otherwise all take.
   std::int64_t current = state.unfinished.load(std::memory_order_relaxed);
@@ -394,11 +466,38 @@ void Parallel::wait() {
                 "a job cannot wait for its own Parallel: only add may be called from inside it",
                 "Orvan::Core::Parallel::wait");
   waitForJobs(own, running);
+  // A cancelled round ends here: its skipped jobs will not step the bar, so
+  // a bar that shows its progress is cleared now.
+  std::uint8_t cancelled = ParallelState::cancelled;
+  if (own.round.compare_exchange_strong(cancelled, ParallelState::cancelledAndClosed,
+                                        std::memory_order_acq_rel)) {
+    ParallelProgress* shown = own.progress.load(std::memory_order_acquire);
+    if (shown && ProgressManager::getInstance()->getRoot() == shown)
+      ProgressManager::getInstance()->setRoot(nullptr);
+  }
   // Every job of the round has finished and recorded its failure: the round
   // is closed and the next one starts empty.
+  const std::uint64_t finished = own.finishedInRound.exchange(0, std::memory_order_acq_rel);
+  const std::size_t skipped = own.skipped.load(std::memory_order_acquire);
   SpinLockGuard guard(own.failuresLock);
   own.published = std::move(own.collected);
+  own.published.ran = static_cast<std::size_t>(finished > skipped ? finished - skipped : 0);
   own.collected = Failures();
+}
+
+void Parallel::cancel() { Internals::cancel(Internals::state(*this)); }
+
+bool Parallel::isCancelled() const {
+  return Internals::state(*this).round.load(std::memory_order_acquire) != ParallelState::running;
+}
+
+std::size_t Parallel::getSkipped() const {
+  return Internals::state(*this).skipped.load(std::memory_order_acquire);
+}
+
+bool Parallel::isCurrentJobCancelled() {
+  const RunningJob* running = innermostJob;
+  return running && running->owner->cancellable && running->owner->isCancelled();
 }
 
 Parallel::Failures Parallel::getFailures() const {

@@ -77,21 +77,30 @@ class Loop {
     return shift;
   }
 
-  /// Takes pieces and runs them until none is left.
+  /// Takes pieces and runs them until none is left, or the loop's round is
+  /// cancelled.
   void work() {
     // The items see the loop's progress on top of their thread's stack, as a
     // job sees its Parallel's.
     currentProgressStack().push(progress);
     std::size_t first = 0;
     std::size_t last = 0;
-    while (claim(first, last)) {
+    while (!cancelled() && claim(first, last)) {
       runPiece(first, last);
+      ran.fetch_add(last - first, std::memory_order_relaxed);
       if (progress) step(last - first);
     }
     currentProgressStack().pop();
   }
 
+  /// How many items ran, once every thread has left the loop.
+  std::size_t itemsRan() const { return ran.load(std::memory_order_acquire); }
+
  private:
+  /// Whether the round that the loop belongs to was cancelled: that of the
+  /// job that runs it (which its helpers follow).
+  bool cancelled() const { return helpersState.isCancelled(); }
+
   /// Runs the items of one piece. An item that fails is logged and
   /// recorded, and the piece goes on with the next item.
   void runPiece(std::size_t first, std::size_t last) {
@@ -141,6 +150,9 @@ class Loop {
   const void* const body;
   /// The helper jobs' Parallel, which records the items' failures.
   Parallel& helpers;
+  const ParallelState& helpersState = Parallel::Internals::state(helpers);
+  /// Items that ran, failed ones included.
+  std::atomic<std::size_t> ran{0};
   /// Helpers that may still be queued.
   std::atomic<std::size_t> unspawned;
   /// The first item that no thread has claimed yet; alone on its cache line,
@@ -160,6 +172,7 @@ Parallel::Failures Parallel::runLoop(std::size_t count, std::size_t grain,
   // Records the items' failures; its jobs are the helpers.
   Parallel helpers;
   helpers.setAutoDelete(true);
+  Parallel::Internals::followEnclosingJob(helpers);
   // A loop of one piece needs no helper, nor the pool.
   std::size_t wanted = 0;
   if (count > std::max<std::size_t>(grain, 1)) {
@@ -190,7 +203,9 @@ Parallel::Failures Parallel::runLoop(std::size_t count, std::size_t grain,
     throw;
   }
   helpers.wait();
-  return helpers.getFailures();
+  Failures failures = helpers.getFailures();
+  failures.ran = loop.itemsRan();
+  return failures;
 }
 
 }  // namespace Core

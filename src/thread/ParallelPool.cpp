@@ -44,10 +44,23 @@ Parallel::Pool* Parallel::Pool::instance() {
 }
 
 void Parallel::Pool::push(Job* job) {
+  ParallelState& owner = ownerState(*job);
+  // The first job after the wait that closed a cancelled round starts a new
+  // round.
+  std::uint8_t closed = ParallelState::cancelledAndClosed;
+  if (owner.round.load(std::memory_order_relaxed) == closed &&
+      owner.round.compare_exchange_strong(closed, ParallelState::running,
+                                          std::memory_order_acq_rel))
+    owner.skipped.store(0, std::memory_order_relaxed);
   // Counted before it is queued: whoever takes it finishes it, and a waiting
   // thread must not see the count reach 0 before that.
-  ParallelState& owner = ownerState(*job);
   owner.unfinished.fetch_add(1, std::memory_order_relaxed);
+  if (owner.cancellable && owner.isCancelled()) {
+    // Added to a cancelled round: skipped at once.
+    Parallel::Internals::skip(*job);
+    Parallel::Internals::finishJobs(owner, 1);
+    return;
+  }
   try {
     scheduler->push(*job);
   } catch (...) {

@@ -74,6 +74,26 @@ struct ParallelState {
   std::atomic<bool> autoDelete{false};
   std::atomic<bool> progressEnabled{false};
 
+  /// Where the round stands: running, cancelled, or cancelled and closed by
+  /// the wait that returned after the cancel (until the next `add`).
+  enum Round : std::uint8_t { running, cancelled, cancelledAndClosed };
+  std::atomic<std::uint8_t> round{running};
+  /// The jobs of the round that were skipped, not run, since the cancel.
+  std::atomic<std::size_t> skipped{0};
+  /// Whether `cancel` reaches it: not for the library's own Parallels (the
+  /// destroyers of a database clear), whose work must all be done.
+  bool cancellable = true;
+  /// A Parallel whose cancel this one follows while it lives: for a loop's
+  /// helpers, the Parallel whose job runs the loop. Null otherwise.
+  ParallelState* followed = nullptr;
+
+  /// Whether the round is cancelled now, by its own cancel or through the
+  /// Parallel it follows.
+  bool isCancelled() const {
+    return round.load(std::memory_order_acquire) == cancelled ||
+           (followed && followed->round.load(std::memory_order_acquire) == cancelled);
+  }
+
   /// Where the Parallel stands in a lane: not there, about to be linked by
   /// the thread that queued its first job, or linked.
   enum Advertisement : std::uint8_t { notAdvertised, advertising, advertised };
@@ -99,6 +119,8 @@ struct ParallelState {
   /// Jobs counted and not yet finished. Counted down without a lock except
   /// to 0, which happens under `sleepLock`, and read as 0 only under it.
   alignas(64) std::atomic<std::int64_t> unfinished{0};
+  /// Jobs counted finished since the round began, skipped ones included.
+  std::atomic<std::uint64_t> finishedInRound{0};
   /// Threads inside `wait`: workers then count the jobs that they finish at
   /// once rather than a few at a time. Away from `unfinished`, which the
   /// thread adding jobs writes at every job, since workers read it whenever
@@ -139,6 +161,20 @@ class ORVAN_INTERNAL Parallel::Internals {
   /// Makes and destroys the state in its storage.
   static void construct(Parallel& parallel);
   static void destroy(Parallel& parallel);
+
+  /// Cancels the round of `state` (see Parallel::cancel) and, in turn, of
+  /// the Parallels that its jobs wait for.
+  static void cancel(ParallelState& state);
+  /// Skips `job`, a job of a cancelled round that is not queued: it does
+  /// not run, counts as skipped, and goes as a finished job goes (deleted
+  /// with `autoDelete`, kept otherwise). The caller counts it finished.
+  static void skip(Parallel::Job& job);
+  /// Makes `parallel` one of the library's own, which `cancel` never
+  /// reaches.
+  static void makeUncancellable(Parallel& parallel);
+  /// The state of a new Parallel made by a loop inside a job (or outside
+  /// any): it follows the cancel of the Parallel whose job runs the loop.
+  static void followEnclosingJob(Parallel& parallel);
 
   /// Logs the exception being handled as a job's failure and records it in
   /// the round under way; for jobs and for forEach's items. Called inside a

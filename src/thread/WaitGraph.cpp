@@ -65,6 +65,13 @@ bool anyChildWait(ParallelState& state, bool helpableOnly, Visit&& visit) {
 
 }  // namespace
 
+void forEachChildWait(ParallelState& state, void (*visit)(ParallelState& child)) {
+  anyChildWait(state, false, [visit](ParallelState& child) {
+    visit(child);
+    return false;
+  });
+}
+
 bool awaits(ParallelState& waited, const ParallelState& owner) {
   if (&waited == &owner) return true;
   return anyChildWait(waited, false, [&](ParallelState& child) { return awaits(child, owner); });

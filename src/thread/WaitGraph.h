@@ -50,6 +50,10 @@ void leaveWait(WaitRecord& record);
 /// through others.
 bool awaits(ParallelState& waited, const ParallelState& owner);
 
+/// Calls `visit` with the Parallel of each wait that a job of `state` makes
+/// now, each kept alive while `visit` runs.
+void forEachChildWait(ParallelState& state, void (*visit)(ParallelState& child));
+
 /// An unstarted job of a Parallel that a job of `state` waits for, directly
 /// or through others (never one of `state` itself), taken; null when there is
 /// none. Only waits that may be helped are looked through.

@@ -231,6 +231,10 @@ class ORVAN_API Parallel : public ThreadSafe {
   struct Failures {
     std::vector<Failure> first;
     std::size_t total = 0;
+    /// How many jobs of the round ran (the failed ones among them, the
+    /// skipped ones of a cancelled round not); for `forEach`, how many items
+    /// ran.
+    std::size_t ran = 0;
   };
 
   /// How many failures of one round `getFailures` lists at most. A
@@ -388,6 +392,33 @@ class ORVAN_API Parallel : public ThreadSafe {
   /// closes a round; a failure is also logged as it happens.
   Failures getFailures() const;
 
+  /// Cancels the round under way: the jobs that have not started do not run,
+  /// nor do the jobs added later in the round; the jobs that run finish. The
+  /// jobs not run are skipped (`getSkipped`), not failures: their callbacks
+  /// are deleted before the round's closing `wait` returns (at once with
+  /// `autoDelete`, otherwise with the Parallel, as finished jobs are), and
+  /// they do not step the progress object. The cancel reaches the work that
+  /// depends on the round: the Parallels that its jobs make or wait for,
+  /// whose rounds are cancelled in turn, and the `forEach` loops inside its
+  /// jobs, which hand out no more items. The round ends with the `wait` that
+  /// returns after the cancel; it clears the console's bar when this
+  /// Parallel's progress object is the one shown. May be called from any
+  /// thread, also from inside the Parallel's own jobs, and again.
+  void cancel();
+
+  /// True from `cancel` until the first `add` after the `wait` that ended the
+  /// cancelled round; that `add` starts a new round, which runs.
+  bool isCancelled() const;
+
+  /// How many jobs of the cancelled round were skipped; 0 for a round that
+  /// ran. Kept until the next round starts.
+  std::size_t getSkipped() const;
+
+  /// Whether the job that the calling thread runs belongs to a cancelled
+  /// round (false outside jobs): a long job may look now and then and stop
+  /// early. Cheap: it reads the job's own Parallel.
+  static bool isCurrentJobCancelled();
+
   /// The library's own access to the private state; defined inside the
   /// library only.
   class Internals;
@@ -419,8 +450,10 @@ class ORVAN_API Parallel : public ThreadSafe {
   ///
   /// An exception that escapes one call is logged as a job's is and does not
   /// stop the other items; the answer lists the failures as `getFailures`
-  /// does for a round. While an item runs, the top of its thread's progress
-  /// stack is `progress` (null without one), so that progress objects made
+  /// does for a round, and how many items ran. A loop inside a job of a
+  /// cancelled round hands out no more items once the cancel comes: the items
+  /// already handed out finish, and the answer tells how many ran. While an item runs, the top of
+  /// its thread's progress stack is `progress` (null without one), so that progress objects made
   /// inside an item nest below it. `progress`, when given, stays the
   /// caller's and must outlive the call; it is stepped once for every item
   /// that has finished (failed ones included), a piece's items in one
