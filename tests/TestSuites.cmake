@@ -191,6 +191,7 @@ orvan_add_test_suite(orvan_parallel_tests
   thread/ParallelFailuresTest.cpp
   thread/ParallelForEachTest.cpp
   thread/ParallelHelpingTest.cpp
+  thread/JobBlocksTest.cpp
   thread/ParallelTest.cpp
   thread/ProgressTest.cpp
 )

@@ -1,7 +1,5 @@
 #include "thread/JobBlocks.h"
 
-#include "thread/ThreadContext.h"
-
 #include <cstdint>
 #include <new>
 
@@ -67,22 +65,22 @@ void JobBlocks::nextChunk() {
   // hold as the current chunk, are counted off now.
   if (Chunk* previous = current) {
     const std::size_t unused = blocksPerChunk - handedOut + 1;
-    if (previous->live.fetch_sub(unused, std::memory_order_acq_rel) == unused) retire(previous);
+    if (previous->live.fetch_sub(unused, std::memory_order_acq_rel) == unused)
+      retire(previous, this);
   }
   current = chunk;
   handedOut = 0;
 }
 
-void JobBlocks::give(void* block) {
+void JobBlocks::give(void* block, JobBlocks* callers) {
   auto* chunk = reinterpret_cast<Chunk*>(reinterpret_cast<std::uintptr_t>(block) &
                                          ~static_cast<std::uintptr_t>(chunkSize - 1));
-  if (chunk->live.fetch_sub(1, std::memory_order_acq_rel) == 1) retire(chunk);
+  if (chunk->live.fetch_sub(1, std::memory_order_acq_rel) == 1) retire(chunk, callers);
 }
 
-void JobBlocks::retire(Chunk* chunk) {
+void JobBlocks::retire(Chunk* chunk, JobBlocks* callers) {
   JobBlocks& owner = *chunk->owner;
-  const ThreadContext* context = currentContextIfAny();
-  if (context && &context->blocks == &owner) {
+  if (callers == &owner) {
     if (owner.freeCount >= maxFreeChunks) {
       deleteChunk(chunk);
       return;

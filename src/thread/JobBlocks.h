@@ -29,8 +29,9 @@ class JobBlocks {
   /// A block, 16-byte aligned; on the owning thread only. Throws
   /// std::bad_alloc.
   void* take();
-  /// Gives back a block taken from any JobBlocks, from any thread.
-  static void give(void* block);
+  /// Gives back a block taken from any JobBlocks, from any thread;
+  /// `callers` is the calling thread's own JobBlocks, if it has one.
+  static void give(void* block, JobBlocks* callers);
 
   /// About how many blocks wait in free chunks (the tests look with it).
   std::size_t spareBlocks() const;
@@ -47,8 +48,8 @@ class JobBlocks {
   /// Moves on to a free chunk or a new one.
   void nextChunk();
   /// Makes `chunk`, whose blocks are all given back, free for its owner, or
-  /// gives it back to the system.
-  static void retire(Chunk* chunk);
+  /// gives it back to the system; `callers` as for `give`.
+  static void retire(Chunk* chunk, JobBlocks* callers);
 
   const std::size_t blockSize;
   const std::size_t blocksPerChunk;

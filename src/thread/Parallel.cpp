@@ -280,7 +280,8 @@ void Parallel::Job::Internals::dispose(Job& job) {
     return;
   }
   job.~Job();
-  JobBlocks::give(&job);
+  ThreadContext* context = currentContextIfAny();
+  JobBlocks::give(&job, context ? &context->blocks : nullptr);
 }
 
 void Parallel::Internals::construct(Parallel& parallel) {
@@ -448,7 +449,8 @@ void* Parallel::takeCallBackRoom() {
 }
 
 void Parallel::giveCallBackRoom(void* room) {
-  JobBlocks::give(static_cast<unsigned char*>(room) - Internals::callBackRoomOffset);
+  JobBlocks::give(static_cast<unsigned char*>(room) - Internals::callBackRoomOffset,
+                  &currentContext().blocks);
 }
 
 Parallel& Parallel::addInRoom(CallBack* callback) {

@@ -17,12 +17,11 @@
 
 #include "diagnostics/CapturingConsole.h"
 #include "thread/ParallelState.h"
-#include "thread/ThreadContext.h"
 
 namespace Orvan {
 namespace Core {
 
-/// Reads what a Parallel and the calling thread keep of their jobs.
+/// Reads what a Parallel keeps of its jobs.
 struct ParallelInspector {
   /// The finished jobs that the Parallel keeps until it is destroyed.
   static std::size_t keptJobs(Parallel& parallel) {
@@ -33,9 +32,6 @@ struct ParallelInspector {
       ++count;
     return count;
   }
-  /// Blocks of job storage that the calling thread keeps for jobs to come;
-  /// call it while none of its jobs is queued or runs.
-  static std::size_t spareJobBlocks() { return currentContext().blocks.spareBlocks(); }
 };
 
 }  // namespace Core

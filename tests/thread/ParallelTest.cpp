@@ -462,20 +462,6 @@ TEST_F(ParallelTest, FinishedJobsAreKeptOnlyWithoutAutoDelete) {
       }
     }
     {
-      // A burst far larger than the rounds: its storage is not kept for good
-      // (at most 4096 blocks wait in each of the two lists of the adding
-      // thread that recycle them).
-      Parallel parallel;
-      parallel.setAutoDelete(true);
-      for (int i = 0; i < 20000; ++i) parallel.add(new Counted(alive));
-      parallel.wait();
-      EXPECT_EQ(alive.load(), 0);
-      EXPECT_LE(ParallelInspector::spareJobBlocks(), 8192u);
-      for (int i = 0; i < 10; ++i) parallel.add(new Counted(alive));
-      parallel.wait();
-      EXPECT_LE(ParallelInspector::spareJobBlocks(), 8192u);
-    }
-    {
       Parallel parallel;
       for (int round = 1; round <= 20; ++round) {
         for (int i = 0; i < 10; ++i) parallel.add(new Counted(alive));
