@@ -27,9 +27,8 @@ int main() {
           if (++tilesStarted == 40) tiles.cancel();  // the user pressed Cancel
           // A long job: a loop over its cells, which stops handing out cells
           // once the round is cancelled.
-          const Parallel::Failures cells = Parallel::forEach(0, 10000, [&cellsDone](int) {
-            ++cellsDone;
-          });
+          const Parallel::Failures cells =
+              Parallel::forEach(0, 10000, [&cellsDone](int) { ++cellsDone; });
           if (cells.ran < 10000 && !Parallel::isCurrentJobCancelled()) std::puts("unexpected");
         });
       tiles.wait();  // the round ends here; the bar is cleared

@@ -29,7 +29,8 @@ void JobQueue::put(Job& job) {
   for (;;) {
     putLock.lock();
     const std::size_t index = end.load(std::memory_order_relaxed);
-    if (index - first.load(std::memory_order_acquire) < capacity) {
+    if (index - knownFirst >= capacity) knownFirst = first.load(std::memory_order_acquire);
+    if (index - knownFirst < capacity) {
       slot(index) = &job;
       // Publishes the slot to the takers.
       end.store(index + 1, std::memory_order_release);
@@ -53,6 +54,7 @@ void JobQueue::put(Job& job) {
       capacity = grown;
       first.store(0, std::memory_order_relaxed);
       end.store(count, std::memory_order_relaxed);
+      knownFirst = 0;
       larger = nullptr;
     }
     putLock.unlock();
@@ -116,6 +118,7 @@ Job** JobQueue::shrinkIfEmpty() {
   capacity = inlineCapacity;
   first.store(0, std::memory_order_relaxed);
   end.store(0, std::memory_order_relaxed);
+  knownFirst = 0;
   return previous;
 }
 

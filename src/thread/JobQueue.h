@@ -78,6 +78,10 @@ class JobQueue {
  private:
   /// The index of the slot past the newest.
   std::atomic<std::size_t> end{0};
+  /// The queueing side's last look at `first`, which only grows while the
+  /// ring keeps its size: the ring has room while it has room from there,
+  /// and `first`, on the takers' line, is read again only when it seems full.
+  std::size_t knownFirst = 0;
 
   /// The ring, `capacity` slots (a power of two); changed under both locks,
   /// read under either.

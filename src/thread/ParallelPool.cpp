@@ -207,9 +207,11 @@ Parallel::Job* Parallel::Pool::Scheduler::takeFromLane(Lane& lane, bool newest, 
     } else {
       job = queue.takeOldest();
     }
-    if (queue.empty()) {
-      // Empty now, for certain under both locks: the next job queued on it
-      // advertises it again.
+    // Empty now: it leaves the lane, and the next job queued on it advertises
+    // it again. Only once a thread waits for it (or on a thorough look): while
+    // its jobs are still being added, the adding thread would meet the taking
+    // workers on its put lock at every job.
+    if (queue.empty() && (thorough || state->waitingThreads.load(std::memory_order_relaxed) > 0)) {
       SpinLockGuard putGuard(queue.putLock);
       if (queue.empty()) {
         lane.unlink(*state);
@@ -313,6 +315,9 @@ void Parallel::Pool::Scheduler::work() {
         }
       }
       if (!job) job = spinForJob(context, owed);
+      // A thorough look before sleeping, which also drops the Parallels left
+      // in lanes with empty queues: they would keep it from sleeping.
+      if (!job) job = findJob(context, true);
       if (!job) {
         owed.settle();
         sleep();

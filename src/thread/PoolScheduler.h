@@ -94,9 +94,10 @@ class ORVAN_INTERNAL Parallel::Pool::Scheduler {
   /// hand. Without `thorough` it skips the lanes that others hold.
   Job* findJob(ThreadContext& context, bool thorough);
   /// A job from `lane`: the newest job of its newest Parallel when `newest`
-  /// is set, else the oldest of its oldest. Drops the Parallels found empty
-  /// from the lane. Null when the lane has none (or, without `thorough`, is
-  /// held by another thread).
+  /// is set, else the oldest of its oldest. Drops from the lane the Parallels
+  /// found empty that a thread waits for (all of them when `thorough`). Null
+  /// when the lane has none (or, without `thorough`, is held by another
+  /// thread).
   static Job* takeFromLane(Lane& lane, bool newest, bool thorough);
   /// For a single worker: the newest queued job of all, taken.
   Job* takeNewestOfAll();

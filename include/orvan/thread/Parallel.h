@@ -46,6 +46,9 @@
 // held across such a wait can deadlock once another thread helps, as any lock
 // already can with two or more workers.
 //
+// Cancelling. `cancel` ends a round early: the jobs not yet started are
+// skipped, and so is the work that depends on the round (see `cancel`).
+//
 // For "this, for every item of a range", `forEach` does the splitting:
 //
 //   Parallel::forEach(values.begin(), values.end(), [](double& value) { value *= value; });
@@ -59,12 +62,12 @@
 // `autoDelete` a job is deleted as soon as it has run; otherwise the Parallel
 // deletes its jobs when it is destroyed, after it has waited for them.
 //
-// Threads: `add` and `wait` may be called from any thread. Inside a job only
-// `add` may be called on the job's own Parallel: a job may add more work to
-// it, but a `wait` whose completion awaits the calling job is refused (a wait
-// on the job's own Parallel, or on a Parallel that one of its jobs waits for
-// while the calling job is part of that wait), since the job would wait for
-// itself; this holds on a worker and on a thread that helps. A job may still
+// Threads: `add`, `wait` and `cancel` may be called from any thread. Inside a
+// job, `add` and `cancel` may be called on the job's own Parallel, but a
+// `wait` whose completion awaits the calling job is refused: a wait on the
+// job's own Parallel, or on one whose jobs wait, directly or through other
+// Parallels, for the Parallel of the calling job. The job would wait for
+// itself. This holds on a worker and on a thread that helps. A job may still
 // create, fill and wait for a Parallel of its own. `wait` returns only once
 // every job added before it, and every job that those added, has finished,
 // also while other threads wait for the same Parallel. The settings
