@@ -1,6 +1,7 @@
 #include "thread/JobBlocks.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <new>
 
 namespace Orvan {
@@ -32,6 +33,16 @@ void deleteChunk(void* chunk) { ::operator delete(chunk, std::align_val_t(JobBlo
 
 JobBlocks::JobBlocks(std::size_t blockSize_)
     : blockSize(blockSize_), blocksPerChunk((chunkSize - blocksOffset) / blockSize_) {}
+
+JobBlocks::~JobBlocks() {
+  for (Chunk* chunks : {freeChunks, returned.exchange(nullptr, std::memory_order_acquire)}) {
+    while (Chunk* chunk = chunks) {
+      chunks = chunk->next;
+      deleteChunk(chunk);
+    }
+  }
+  if (current) deleteChunk(current);
+}
 
 void* JobBlocks::take() {
   if (!current || handedOut == blocksPerChunk) nextChunk();

@@ -23,6 +23,9 @@ class JobBlocks {
  public:
   /// Storage for blocks of `blockSize` bytes, a multiple of 16.
   explicit JobBlocks(std::size_t blockSize);
+  /// Gives every chunk back to the system; every block must have been given
+  /// back before. (The library's own JobBlocks live as long as the process.)
+  ~JobBlocks();
   JobBlocks(const JobBlocks&) = delete;
   JobBlocks& operator=(const JobBlocks&) = delete;
 

@@ -85,11 +85,15 @@ class Loop {
     currentProgressStack().push(progress);
     std::size_t first = 0;
     std::size_t last = 0;
+    // Counted here and added once: every thread of the loop would meet the
+    // others on a shared count at every piece.
+    std::size_t items = 0;
     while (!cancelled() && claim(first, last)) {
       runPiece(first, last);
-      ran.fetch_add(last - first, std::memory_order_relaxed);
+      items += last - first;
       if (progress) step(last - first);
     }
+    ran.fetch_add(items, std::memory_order_relaxed);
     currentProgressStack().pop();
   }
 
