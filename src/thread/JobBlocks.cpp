@@ -35,6 +35,7 @@ JobBlocks::JobBlocks(std::size_t blockSize_)
     : blockSize(blockSize_), blocksPerChunk((chunkSize - blocksOffset) / blockSize_) {}
 
 JobBlocks::~JobBlocks() {
+  countOffGiven();
   for (Chunk* chunks : {freeChunks, returned.exchange(nullptr, std::memory_order_acquire)}) {
     while (Chunk* chunk = chunks) {
       chunks = chunk->next;
@@ -86,7 +87,24 @@ void JobBlocks::nextChunk() {
 void JobBlocks::give(void* block, JobBlocks* callers) {
   auto* chunk = reinterpret_cast<Chunk*>(reinterpret_cast<std::uintptr_t>(block) &
                                          ~static_cast<std::uintptr_t>(chunkSize - 1));
-  if (chunk->live.fetch_sub(1, std::memory_order_acq_rel) == 1) retire(chunk, callers);
+  if (!callers) {
+    if (chunk->live.fetch_sub(1, std::memory_order_acq_rel) == 1) retire(chunk, nullptr);
+    return;
+  }
+  if (callers->givenChunk != chunk) {
+    callers->countOffGiven();
+    callers->givenChunk = chunk;
+  }
+  ++callers->givenCount;
+}
+
+void JobBlocks::countOffGiven() {
+  Chunk* chunk = givenChunk;
+  if (!chunk) return;
+  const std::size_t count = givenCount;
+  givenChunk = nullptr;
+  givenCount = 0;
+  if (chunk->live.fetch_sub(count, std::memory_order_acq_rel) == count) retire(chunk, this);
 }
 
 void JobBlocks::retire(Chunk* chunk, JobBlocks* callers) {

@@ -33,8 +33,15 @@ class JobBlocks {
   /// std::bad_alloc.
   void* take();
   /// Gives back a block taken from any JobBlocks, from any thread;
-  /// `callers` is the calling thread's own JobBlocks, if it has one.
+  /// `callers` is the calling thread's own JobBlocks, if it has one. With
+  /// one, blocks given back one after the other from one chunk are counted
+  /// off it together, when a block of another chunk comes or at
+  /// `countOffGiven`: threads that run the jobs of one batch would otherwise
+  /// all meet on that chunk's count at every job.
   static void give(void* block, JobBlocks* callers);
+  /// Counts off the blocks given back through this JobBlocks and not yet
+  /// counted; on the owning thread, before it goes idle or ends.
+  void countOffGiven();
 
   /// About how many blocks wait in free chunks (the tests look with it).
   std::size_t spareBlocks() const;
@@ -62,6 +69,10 @@ class JobBlocks {
   /// Free chunks of the owning thread.
   Chunk* freeChunks = nullptr;
   std::size_t freeCount = 0;
+  /// Blocks of one chunk, of any JobBlocks, that the owning thread gave back
+  /// and has not counted off that chunk yet.
+  Chunk* givenChunk = nullptr;
+  std::size_t givenCount = 0;
   /// Chunks given back by other threads, newest first; on a cache line of
   /// its own, since those threads write it.
   alignas(64) std::atomic<Chunk*> returned{nullptr};

@@ -111,6 +111,8 @@ bool JobQueue::remove(Job& job) {
   return false;
 }
 
+bool JobQueue::small() const { return slots == inlineSlots || capacity <= keptCapacity; }
+
 Job** JobQueue::shrinkIfEmpty() {
   if (slots == inlineSlots || capacity <= keptCapacity || !empty()) return nullptr;
   Job** previous = slots;

@@ -57,6 +57,11 @@ class JobQueue {
   /// Gives an empty ring its own slots back when it grew large; both locks
   /// held. Answers the array to free once the locks are left.
   Parallel::Job** shrinkIfEmpty();
+  /// Whether the ring is no larger than what it keeps once empty; read by the
+  /// one thread that may change it.
+  bool small() const;
+  /// Whether a thread holds either lock now.
+  bool locked() const { return takeLock.isLocked() || putLock.isLocked(); }
 
   /// Guards `first`, and the taking side of the ring.
   alignas(64) SpinLock takeLock;

@@ -159,6 +159,12 @@ void waitForJobs(ParallelState& state, const RunningJob* running) {
   WaitRecord record{&state, running ? running->owner : nullptr, heldMutexes() == 0};
   {
     WaitScope waiting(record);
+    // What this thread gave back of the jobs it ran is counted off their
+    // storage before the wait returns.
+    struct CountOff {
+      JobBlocks& blocks;
+      ~CountOff() { blocks.countOffGiven(); }
+    } countOff{context.blocks};
     // A wait from a job of a cancelled round: what it waits for depends on
     // that round, and is cancelled too.
     if (running && running->owner->cancellable && running->owner->isCancelled() &&
@@ -355,7 +361,7 @@ void Parallel::Internals::recordCaughtFailure(ParallelState& state) {
 }
 
 void Parallel::Internals::finishJobs(ParallelState& state, std::int64_t count) {
-  state.finishedInRound.fetch_add(static_cast<std::uint64_t>(count), std::memory_order_relaxed);
+  state.finished.fetch_add(static_cast<std::uint64_t>(count), std::memory_order_relaxed);
   // While other jobs are unfinished no one is woken: count without the lock,
   // which the finishing threads would otherwise all take.
   std::int64_t current = state.unfinished.load(std::memory_order_relaxed);
@@ -471,7 +477,8 @@ void Parallel::wait() {
   // A cancelled round ends here: its skipped jobs will not step the bar, so
   // a bar that shows its progress is cleared now.
   std::uint8_t cancelled = ParallelState::cancelled;
-  if (own.round.compare_exchange_strong(cancelled, ParallelState::cancelledAndClosed,
+  if (own.round.load(std::memory_order_acquire) == cancelled &&
+      own.round.compare_exchange_strong(cancelled, ParallelState::cancelledAndClosed,
                                         std::memory_order_acq_rel)) {
     ParallelProgress* shown = own.progress.load(std::memory_order_acquire);
     if (shown && ProgressManager::getInstance()->getRoot() == shown)
@@ -479,11 +486,13 @@ void Parallel::wait() {
   }
   // Every job of the round has finished and recorded its failure: the round
   // is closed and the next one starts empty.
-  const std::uint64_t finished = own.finishedInRound.exchange(0, std::memory_order_acq_rel);
+  const std::uint64_t finished = own.finished.load(std::memory_order_acquire);
   const std::size_t skipped = own.skipped.load(std::memory_order_acquire);
   SpinLockGuard guard(own.failuresLock);
+  const std::uint64_t inRound = finished - own.finishedBefore;
+  own.finishedBefore = finished;
   own.published = std::move(own.collected);
-  own.published.ran = static_cast<std::size_t>(finished > skipped ? finished - skipped : 0);
+  own.published.ran = static_cast<std::size_t>(inRound > skipped ? inRound - skipped : 0);
   own.collected = Failures();
 }
 

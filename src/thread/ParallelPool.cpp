@@ -147,6 +147,13 @@ void Parallel::Pool::Scheduler::push(Job& job) {
 
 void Parallel::Pool::Scheduler::withdrawAdvertisement(ParallelState& state) {
   JobQueue& queue = state.queue;
+  // Most waits end with the Parallel out of every lane already, taken out by
+  // the worker that took its last job. That worker took it out under the
+  // queue's locks: once they are seen free, and no lane lists the Parallel,
+  // no other thread can reach them again.
+  if (state.advertisement.load(std::memory_order_acquire) == ParallelState::notAdvertised &&
+      !queue.locked() && queue.empty() && queue.small())
+    return;
   Job** unused = nullptr;
   for (unsigned round = 0;; ++round) {
     // Under the queue's locks even when it is out of every lane already: the
@@ -311,6 +318,7 @@ void Parallel::Pool::Scheduler::work() {
         job = findJob(context, true);
         if (!job && takeStop()) {
           owed.settle();
+          context.blocks.countOffGiven();
           return;
         }
       }
@@ -320,6 +328,7 @@ void Parallel::Pool::Scheduler::work() {
       if (!job) job = findJob(context, true);
       if (!job) {
         owed.settle();
+        context.blocks.countOffGiven();
         sleep();
         continue;
       }

@@ -119,8 +119,11 @@ struct ParallelState {
   /// Jobs counted and not yet finished. Counted down without a lock except
   /// to 0, which happens under `sleepLock`, and read as 0 only under it.
   alignas(64) std::atomic<std::int64_t> unfinished{0};
-  /// Jobs counted finished since the round began, skipped ones included.
-  std::atomic<std::uint64_t> finishedInRound{0};
+  /// Jobs counted finished, skipped ones included.
+  std::atomic<std::uint64_t> finished{0};
+  /// The finished jobs kept until the Parallel is destroyed, linked through
+  /// `next`; pushed by the threads that finish them, as `finished` is.
+  std::atomic<Parallel::Job*> keptJobs{nullptr};
   /// Threads inside `wait`: workers then count the jobs that they finish at
   /// once rather than a few at a time. Away from `unfinished`, which the
   /// thread adding jobs writes at every job, since workers read it whenever
@@ -137,12 +140,11 @@ struct ParallelState {
   /// also read without it to tell that there is none.
   std::atomic<WaitRecord*> childWaits{nullptr};
 
-  /// The finished jobs kept until the Parallel is destroyed, linked through
-  /// `next`.
-  std::atomic<Parallel::Job*> keptJobs{nullptr};
-
-  /// Guards `collected` and `published`.
-  mutable SpinLock failuresLock;
+  /// Guards `collected`, `published` and `finishedBefore`; on a line of its
+  /// own, away from what finishing threads write.
+  alignas(64) mutable SpinLock failuresLock;
+  /// `finished` when the round began.
+  std::uint64_t finishedBefore = 0;
   /// The failures of the round under way, and those of the round that the
   /// latest `wait` closed.
   Parallel::Failures collected;

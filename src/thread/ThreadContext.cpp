@@ -78,6 +78,7 @@ thread_local ThreadContext* current = nullptr;
 void giveContextBackAtExit(void* value) {
   std::atomic<ThreadContext*>& free = registry().free;
   auto* context = static_cast<ThreadContext*>(value);
+  context->blocks.countOffGiven();
   ThreadContext* top = free.load(std::memory_order_relaxed);
   do {
     context->nextFree = top;
