@@ -104,6 +104,9 @@ Parallel::Pool::Scheduler::Scheduler(Pool& pool_) : pool(pool_), wake(0) {}
 
 void Parallel::Pool::Scheduler::push(Job& job) {
   ParallelState& owner = ownerState(job);
+  // The lane that may advertise the owner, found first: making a thread's
+  // context may throw, and must do so before anything is queued.
+  Lane& lane = currentContext().lane;
   const std::int32_t workers = workerCount.load(std::memory_order_relaxed);
   bool advertise = false;
   Sleeper* woken = nullptr;
@@ -131,7 +134,6 @@ void Parallel::Pool::Scheduler::push(Job& job) {
     // Out of the queue's lock: a worker takes the lane's lock first, then a
     // queue's. The owner's wait does not return while the advertisement is
     // on its way (see withdrawAdvertisement).
-    Lane& lane = currentContext().lane;
     SpinLockGuard guard(lane.lock);
     lane.link(owner);
     owner.advertisement.store(ParallelState::advertised, std::memory_order_release);
