@@ -236,8 +236,7 @@ TEST_F(ParallelCancelTest, CancelsRaceAddsAndWaits) {
     std::thread adder([&] {
       for (int i = 0; i < jobsPerRound; ++i) {
         std::atomic<int>& slot = runs[static_cast<std::size_t>(round * jobsPerRound + i)];
-        parallel.add(
-            [&slot, counted = std::make_shared<Counted>(alive, slot)] { counted->call(); });
+        parallel.add([counted = std::make_shared<Counted>(alive, slot)] { counted->call(); });
       }
     });
     std::thread canceller([&] { parallel.cancel(); });

@@ -286,7 +286,7 @@ TEST_F(ParallelHelpingTest, ParallelsMadeAndDestroyedInsideJobsWhileOthersHelp) 
 // take that job: it would block on the Mutex while the worker waits for it.
 TEST_F(ParallelHelpingTest, AWaitUnderAMutexIsNotHelpedByOtherThreads) {
   pool()->setSize(1);
-  withinTimeOut([this] {
+  withinTimeOut([] {
     Mutex shared;
     std::atomic<std::int32_t> ranOn{0};
     Semaphore held;
