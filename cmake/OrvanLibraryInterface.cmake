@@ -31,6 +31,7 @@ endif()
 # already holds them. Each is self-contained apart from the exported interface.
 set(ORVAN_INTERNAL_SOURCES
   src/database/DestroyRanges.cpp
+  src/thread/JobBlocks.cpp
   src/utils/RegistryFile.cpp
   src/utils/SessionLetters.cpp
   src/utils/ThreadNames.cpp

@@ -16,7 +16,8 @@ set(ORVAN_DIAGNOSTICS_SOURCES
 )
 
 set(ORVAN_THREAD_SOURCES
-  src/thread/JobStorage.cpp
+  src/thread/JobBlocks.cpp
+  src/thread/JobQueue.cpp
   src/thread/Mutex.cpp
   src/thread/Parallel.cpp
   src/thread/ParallelForEach.cpp
@@ -27,8 +28,10 @@ set(ORVAN_THREAD_SOURCES
   src/thread/ReportFailure.cpp
   src/thread/Semaphore.cpp
   src/thread/Thread.cpp
+  src/thread/ThreadContext.cpp
   src/thread/ThreadLock.cpp
   src/thread/ThreadSafe.cpp
+  src/thread/WaitGraph.cpp
 )
 
 set(ORVAN_IO_SOURCES

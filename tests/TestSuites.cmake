@@ -107,6 +107,17 @@ if(WIN32)
     PROPERTIES FIXTURES_CLEANUP orvan_registry_values)
 endif()
 
+# A forEach whose function takes the index by non-const reference does not
+# compile, and says why.
+foreach(parameter IN ITEMS "int&" "auto&")
+  string(MAKE_C_IDENTIFIER "${parameter}" name)
+  add_test(NAME ParallelForEachRefusesAnIndexBy_${name}
+    COMMAND ${CMAKE_CXX_COMPILER} -std=c++17 -fsyntax-only "-DFOREACH_PARAMETER=${parameter}"
+      -I${PROJECT_SOURCE_DIR}/include ${CMAKE_CURRENT_SOURCE_DIR}/thread/compile/ForEachIndexByReference.cpp)
+  set_tests_properties(ParallelForEachRefusesAnIndexBy_${name} PROPERTIES
+    PASS_REGULAR_EXPRESSION "forEach hands each index by value")
+endforeach()
+
 orvan_add_test_suite(orvan_IO_memory_tests
   IO/MemoryStreamTest.cpp
 )
@@ -177,8 +188,11 @@ orvan_add_test_suite(orvan_database_tests
 )
 
 orvan_add_test_suite(orvan_parallel_tests
+  thread/ParallelCancelTest.cpp
   thread/ParallelFailuresTest.cpp
   thread/ParallelForEachTest.cpp
+  thread/ParallelHelpingTest.cpp
+  thread/JobBlocksTest.cpp
   thread/ParallelTest.cpp
   thread/ProgressTest.cpp
 )
