@@ -94,10 +94,12 @@ set(ORVAN_UTILS_SOURCES
   src/utils/Random.cpp
   src/utils/Registry.cpp
   src/utils/RegistryFile.cpp
+  src/utils/SecureRandom.cpp
   src/utils/Semaphores.cpp
   src/utils/SessionId.cpp
   src/utils/SessionLetters.cpp
   src/utils/SessionOwners.cpp
+  src/utils/ThreadExit.cpp
   src/utils/ThreadNames.cpp
   src/utils/Threads.cpp
 )
@@ -119,6 +121,7 @@ set(ORVAN_UTILS_WIN32_SOURCES
   src/utils/win32/Clock.cpp
   src/utils/win32/CriticalSection.cpp
   src/utils/win32/Filesystem.cpp
+  src/utils/win32/LongPaths.cpp
   src/utils/win32/Process.cpp
   src/utils/win32/Registry.cpp
   src/utils/win32/SecureRandom.cpp

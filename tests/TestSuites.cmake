@@ -16,6 +16,7 @@ orvan_add_test_suite(orvan_thread_tests
 
 orvan_add_test_suite(orvan_portable_thread_tests
   utils/SemaphoresTest.cpp
+  utils/ThreadExitTest.cpp
   utils/ThreadNamesTest.cpp
   utils/ThreadsTest.cpp
   $<IF:$<BOOL:${WIN32}>,thread/support/win32/ThreadProbe.cpp,thread/support/posix/ThreadProbe.cpp>
@@ -29,6 +30,7 @@ orvan_add_test_suite(orvan_IO_tests
 
 orvan_add_test_suite(orvan_utils_files_tests
   utils/FilesystemTest.cpp
+  utils/LongPathsTest.cpp
   utils/PathsTest.cpp
 )
 
@@ -144,7 +146,6 @@ orvan_add_test_suite(orvan_widexml_tests
   widexml/OptionsTest.cpp
   widexml/ErrorTest.cpp
   widexml/NodeMemoryTest.cpp
-  $<IF:$<BOOL:${WIN32}>,widexml/support/win32/SmallStack.cpp,widexml/support/posix/SmallStack.cpp>
 )
 
 target_compile_definitions(orvan_widexml_tests PRIVATE
