@@ -3,6 +3,8 @@
 orvan_add_test_suite(orvan_diagnostics_tests
   diagnostics/ConsoleTest.cpp
   diagnostics/ExceptionTest.cpp
+  diagnostics/JsonLinesSinkTest.cpp
+  diagnostics/LogSinkTest.cpp
   diagnostics/LogTest.cpp
 )
 
