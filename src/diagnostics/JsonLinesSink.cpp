@@ -15,50 +15,59 @@
 namespace Orvan {
 namespace Core {
 
-struct JsonLinesSink::State {
-  explicit State(const std::string& path_) : path(path_) {}
+namespace {
 
-  /// Appends the ISO 8601 local time of `milliseconds` after the epoch:
+/// The ISO 8601 local time of a line. Lines come many to a second, and the
+/// local time costs more than the rest of a line: the text of the last second
+/// seen, and of its UTC offset, is kept.
+class LineTime {
+ public:
+  /// Appends the time `milliseconds` after the epoch, as
   /// "2026-03-03T09:07:00.125+01:00".
-  void appendTime(std::int64_t milliseconds);
+  void append(std::string& line, std::int64_t milliseconds) {
+    std::int64_t second = milliseconds / 1000;
+    int millisecond = static_cast<int>(milliseconds % 1000);
+    if (millisecond < 0) {
+      millisecond += 1000;
+      --second;
+    }
+    if (second != cachedSecond) {
+      const Portable::LocalMoment moment = Portable::localMomentAt(second * 1000);
+      std::snprintf(secondText, sizeof secondText, "%04d-%02d-%02dT%02d:%02d:%02d", moment.year,
+                    moment.month, moment.day, moment.hour, moment.minute, moment.second);
+      const int offset = std::abs(moment.utcOffsetMinutes);
+      std::snprintf(offsetText, sizeof offsetText, "%c%02d:%02d",
+                    moment.utcOffsetMinutes < 0 ? '-' : '+', offset / 60, offset % 60);
+      cachedSecond = second;
+    }
+    char fraction[8];
+    std::snprintf(fraction, sizeof fraction, ".%03d", millisecond);
+    line += secondText;
+    line += fraction;
+    line += offsetText;
+  }
 
-  const std::string path;
-  Portable::AppendFile file;
-  /// The line being made; kept for its capacity.
-  std::string line;
-  std::atomic<std::uint64_t> lostLines{0};
-  /// The last line reached the file only in part: the next one starts with a
-  /// line feed, so that it stands on a line of its own.
-  bool lineCut = false;
-  /// Lines come many to a second, and the local time costs more than the rest
-  /// of a line: the text of the last second seen, and of its UTC offset.
+ private:
   std::int64_t cachedSecond = std::numeric_limits<std::int64_t>::min();
   char secondText[48] = {};
   char offsetText[16] = {};
 };
 
-void JsonLinesSink::State::appendTime(std::int64_t milliseconds) {
-  std::int64_t second = milliseconds / 1000;
-  int millisecond = static_cast<int>(milliseconds % 1000);
-  if (millisecond < 0) {
-    millisecond += 1000;
-    --second;
-  }
-  if (second != cachedSecond) {
-    const Portable::LocalMoment moment = Portable::localMomentAt(second * 1000);
-    std::snprintf(secondText, sizeof secondText, "%04d-%02d-%02dT%02d:%02d:%02d", moment.year,
-                  moment.month, moment.day, moment.hour, moment.minute, moment.second);
-    const int offset = std::abs(moment.utcOffsetMinutes);
-    std::snprintf(offsetText, sizeof offsetText, "%c%02d:%02d",
-                  moment.utcOffsetMinutes < 0 ? '-' : '+', offset / 60, offset % 60);
-    cachedSecond = second;
-  }
-  char fraction[8];
-  std::snprintf(fraction, sizeof fraction, ".%03d", millisecond);
-  line += secondText;
-  line += fraction;
-  line += offsetText;
-}
+}  // namespace
+
+struct JsonLinesSink::State {
+  explicit State(const std::string& path_) : path(path_) {}
+
+  const std::string path;
+  Portable::AppendFile file;
+  /// The line being made; kept for its capacity.
+  std::string line;
+  LineTime time;
+  std::atomic<std::uint64_t> lostLines{0};
+  /// The last line reached the file only in part: the next one starts with a
+  /// line feed, so that it stands on a line of its own.
+  bool lineCut = false;
+};
 
 JsonLinesSink::JsonLinesSink(const std::string& path) : state(std::make_unique<State>(path)) {
   switch (state->file.open(path)) {
@@ -82,7 +91,7 @@ void JsonLinesSink::write(const LogRecord& record) {
     line.clear();
     if (state->lineCut) line += '\n';
     line += "{\"time\":\"";
-    state->appendTime(record.time);
+    state->time.append(line, record.time);
     line += "\",\"level\":";
     appendJsonString(line, record.levelName);
     line += ",\"thread\":";

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <regex>
 #include <set>
@@ -19,7 +20,6 @@
 #include "diagnostics/CapturingConsole.h"
 #include "support/Files.h"
 #include "support/TestEnvironment.h"
-#include "text/JsonEscape.h"
 
 namespace {
 
@@ -28,7 +28,23 @@ using namespace Orvan::Core;
 
 const std::string replacement = "\xEF\xBF\xBD";
 
-TEST(JsonEscape, WritesWhatJsonRequiresAndOneReplacementPerBrokenSequence) {
+class JsonLinesSinkTest : public Testing::TemporaryFolderTest {
+ protected:
+  void TearDown() override {
+    Singleton<SingletonManager>::destroyInstance();
+    TemporaryFolderTest::TearDown();  // restores TZ
+    Testing::applyTimeZone();
+  }
+
+  /// The file's lines without their line feeds (split drops empty ones).
+  static std::vector<std::string> lines(const std::string& file) {
+    return split(Testing::readTextFile(file), "\n");
+  }
+
+  static LogRecord record(const std::string& text) { return LogRecord{ERR, "ERR", 0, "", text}; }
+};
+
+TEST_F(JsonLinesSinkTest, StringsAreEscapedAsJsonRequiresWithOneReplacementPerBrokenSequence) {
   const struct {
     std::string text;
     std::string json;
@@ -57,28 +73,21 @@ TEST(JsonEscape, WritesWhatJsonRequiresAndOneReplacementPerBrokenSequence) {
        "above U+10FFFF"},
       {"\xFF\xFE", "\"" + replacement + replacement + "\"", "bytes that UTF-8 never holds"},
   };
-  for (const auto& c : cases) {
-    std::string json = "kept ";
-    appendJsonString(json, c.text);
-    EXPECT_EQ(json, "kept " + c.json) << c.why;
+  const std::string file = path("log.jsonl");
+  {
+    JsonLinesSink sink(file);
+    for (const auto& c : cases) sink.write(record(c.text));
+  }
+  // One line for each case: the escaped text holds no line feed.
+  const std::vector<std::string> written = lines(file);
+  ASSERT_EQ(written.size(), std::size(cases));
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    const std::string ending = ",\"message\":" + cases[i].json + "}";
+    EXPECT_EQ(written[i].substr(written[i].size() - std::min(written[i].size(), ending.size())),
+              ending)
+        << cases[i].why;
   }
 }
-
-class JsonLinesSinkTest : public Testing::TemporaryFolderTest {
- protected:
-  void TearDown() override {
-    Singleton<SingletonManager>::destroyInstance();
-    TemporaryFolderTest::TearDown();  // restores TZ
-    Testing::applyTimeZone();
-  }
-
-  /// The file's lines without their line feeds (split drops empty ones).
-  static std::vector<std::string> lines(const std::string& file) {
-    return split(Testing::readTextFile(file), "\n");
-  }
-
-  static LogRecord record(const std::string& text) { return LogRecord{ERR, "ERR", 0, "", text}; }
-};
 
 TEST_F(JsonLinesSinkTest, ALineHoldsTheFieldsInOrderWithTheLocalTimeAndItsOffset) {
   constexpr std::int64_t march = 1772509020125;  // 2026-03-03T03:37:00.125Z
