@@ -433,43 +433,46 @@ TEST_F(LogSinkTest, SinksAddedAndRemovedWhileThreadsLogAreNeverCalledAfterRemova
   EXPECT_GT(lasting.writes, 0);
 }
 
-/// Blocks its write of "block" until released, after saying that it did.
-class BlockingSink : public CountedSink {
+/// The thread that writes "end" to an EndingSink, which ends it there.
+class EndingWriter : public Thread {
  public:
-  using CountedSink::CountedSink;
-  Semaphore entered{0};
-  Semaphore release{0};
+  ~EndingWriter() override { join(); }
+  void run() override { Log::error("end\n"); }
+};
+
+/// Ends the calling thread inside its write of "end", holding its own lock.
+class EndingSink : public CountedSink {
+ public:
+  EndingSink(SinkCounters& counters_, EndingWriter& writer_)
+      : CountedSink(counters_), writer(writer_) {}
 
  protected:
   void onWrite(const LogRecord& record) override {
-    if (record.text != "block") return;
-    entered.post();
-    release.wait();
+    if (record.text == "end") writer.exit();
   }
+
+ private:
+  EndingWriter& writer;
 };
 
-TEST_F(LogSinkTest, ASinkWhoseWriterTheSystemEndedIsNeverWaitedFor) {
+TEST_F(LogSinkTest, ASinkWhoseWriterEndedInsideItsWriteIsNeverWaitedFor) {
   SinkCounters& counters = newCounters();
-  BlockingSink* sink = install<BlockingSink>(1u << ERR, counters);
-  struct Writer : Thread {
-    ~Writer() override { join(); }
-    void run() override { Log::error("block\n"); }
-  } writer;
+  EndingWriter writer;
+  EndingSink* sink = install<EndingSink>(1u << ERR, counters, writer);
   writer.start();
-  sink->entered.wait();
-  writer.terminate();  // inside the sink's write, holding its lock
   writer.join();
 
   Log::error("after\n");  // would wait for ever for a lock that nobody releases
   EXPECT_EQ(console.texts().back(), "after\n");
   if (Testing::onWindows()) {
-    // The thread stopped where it was: the sink's state is unknown, so it is
-    // never called nor deleted again.
+    // The thread stopped where it was, as TerminateThread and the end of the
+    // process stop threads: the sink's state is unknown, so it is never
+    // called nor deleted again.
     EXPECT_EQ(counters.writes, 1);
     EXPECT_TRUE(core()->removeSink(sink));
     EXPECT_FALSE(counters.deleted);
   } else {
-    // Cancellation unwound the write, which released the lock on its way.
+    // The thread's stack unwound, which released the lock on its way.
     EXPECT_EQ(counters.writes, 2);
     EXPECT_TRUE(core()->removeSink(sink));
     EXPECT_TRUE(counters.deleted);
