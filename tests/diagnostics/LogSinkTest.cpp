@@ -405,11 +405,16 @@ TEST_F(LogSinkTest, SinksAddedAndRemovedWhileThreadsLogAreNeverCalledAfterRemova
   SinkCounters& lasting = newCounters();
   core()->addSink(new CountedSink(lasting), 1u << DBG);
   std::atomic<bool> stop{false};
+  Semaphore logging(0);
   std::vector<std::thread> threads;
   for (int t = 0; t < loggers; ++t)
-    threads.emplace_back([&stop, t] {
+    threads.emplace_back([&stop, &logging, t] {
+      Log::print(DBG, "thread %d starts\n", t);
+      logging.post();
       for (int line = 0; !stop; ++line) Log::print(DBG, "thread %d line %d\n", t, line);
     });
+  // The sinks come and go while every thread logs.
+  for (int t = 0; t < loggers; ++t) logging.wait();
 
   std::vector<std::unique_ptr<SinkCounters>> removed;
   std::vector<int> writesAtRemoval;
@@ -430,7 +435,7 @@ TEST_F(LogSinkTest, SinksAddedAndRemovedWhileThreadsLogAreNeverCalledAfterRemova
     EXPECT_FALSE(removed[round]->overlapped) << "round " << round;
   }
   EXPECT_FALSE(lasting.overlapped);
-  EXPECT_GT(lasting.writes, 0);
+  EXPECT_GE(lasting.writes, loggers);
 }
 
 /// The thread that writes "end" to an EndingSink, which ends it there.
