@@ -4,7 +4,6 @@
 #include <orvan/core/SingletonManager.h>
 #include <orvan/diagnostics/Exception.h>
 #include <orvan/diagnostics/Log.h>
-#include <orvan/thread/Parallel.h>
 #include <orvan/thread/Semaphore.h>
 #include <orvan/thread/Thread.h>
 
@@ -14,7 +13,6 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <regex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -145,23 +143,12 @@ TEST_F(LogSinkTest, RecordNamesTheThreadsStartedThroughThreadOnly) {
   named.start();
   named.join();
   std::thread([] { Log::error("host\n"); }).join();
+  // The pool's workers are Threads too; tests/exit/SinkHeldWhenWorkersEnd.cpp
+  // checks their name, in a program whose first threads are the workers.
 
-  // Waited for on a semaphore rather than in `wait`, which would run the job
-  // on this thread itself.
-  Semaphore ran(0);
-  Parallel work;
-  work.add([&ran] {
-    Log::error("worker\n");
-    ran.post();
-  });
-  ran.wait();
-  work.wait();
-
-  ASSERT_EQ(sink->texts(), (std::vector<std::string>{"named", "host", "worker"}));
+  ASSERT_EQ(sink->texts(), (std::vector<std::string>{"named", "host"}));
   EXPECT_EQ(sink->lines[0].thread, "sink test thread");
   EXPECT_EQ(sink->lines[1].thread, "");
-  EXPECT_TRUE(std::regex_match(sink->lines[2].thread, std::regex("Parallel::Pool thread #[0-9]+")))
-      << sink->lines[2].thread;
 }
 
 TEST_F(LogSinkTest, EachSinkTakesItsOwnLevelsAndTheConsoleAndSessionLogKeepTheirs) {

@@ -26,10 +26,13 @@ class HeldSink : public LogSink {
   void write(const LogRecord& record) override {
     ++writes;
     if (record.text != "hold") return;
+    workerNamed = record.thread.compare(0, 23, "Parallel::Pool thread #") == 0;
     entered.post();
     release.wait();
   }
   std::atomic<int> writes{0};
+  /// The record of "hold" named the pool's worker that logged it.
+  bool workerNamed = false;
   Semaphore entered{0};
   Semaphore release{0};
 };
@@ -74,6 +77,7 @@ int main() {
   work = new Parallel;
   work->add([] { Log::print(SCRIPT, "hold\n"); });
   held->entered.wait();
+  require(held->workerNamed, "the record names the pool's worker");
   logAndCheck("main returns while a worker writes to a sink\n");
   return 0;
 }
