@@ -19,7 +19,8 @@ set(ORVAN_DIAGNOSTICS_SOURCES
 )
 
 set(ORVAN_THREAD_SOURCES
-  src/thread/JobStorage.cpp
+  src/thread/JobBlocks.cpp
+  src/thread/JobQueue.cpp
   src/thread/Mutex.cpp
   src/thread/Parallel.cpp
   src/thread/ParallelForEach.cpp
@@ -30,8 +31,10 @@ set(ORVAN_THREAD_SOURCES
   src/thread/ReportFailure.cpp
   src/thread/Semaphore.cpp
   src/thread/Thread.cpp
+  src/thread/ThreadContext.cpp
   src/thread/ThreadLock.cpp
   src/thread/ThreadSafe.cpp
+  src/thread/WaitGraph.cpp
 )
 
 set(ORVAN_IO_SOURCES
@@ -95,10 +98,12 @@ set(ORVAN_UTILS_SOURCES
   src/utils/Random.cpp
   src/utils/Registry.cpp
   src/utils/RegistryFile.cpp
+  src/utils/SecureRandom.cpp
   src/utils/Semaphores.cpp
   src/utils/SessionId.cpp
   src/utils/SessionLetters.cpp
   src/utils/SessionOwners.cpp
+  src/utils/ThreadExit.cpp
   src/utils/ThreadNames.cpp
   src/utils/Threads.cpp
 )
@@ -123,6 +128,7 @@ set(ORVAN_UTILS_WIN32_SOURCES
   src/utils/win32/Clock.cpp
   src/utils/win32/CriticalSection.cpp
   src/utils/win32/Filesystem.cpp
+  src/utils/win32/LongPaths.cpp
   src/utils/win32/Process.cpp
   src/utils/win32/Registry.cpp
   src/utils/win32/RobustLock.cpp

@@ -16,6 +16,7 @@
 #include "diagnostics/LogSinkList.h"
 #include "utils/SessionOwners.h"
 
+#include <memory>
 #include <vector>
 
 namespace Orvan {
@@ -134,9 +135,17 @@ void OrvanCore::initialize(const std::string& productName_, const std::string& v
   Portable::createDirectory(getSharedDirectory());
 
   const std::string logName = tag.empty() ? "lastSession.log" : "[" + tag + "]lastSession.log";
-  auto* log = new RegularFile(userDirectory + "/" + logName);
-  SessionLogKeeper::retire(sessionLog.exchange(log));
-  log->openFile(FileStreamMode::Write);
+  // Other threads may log at any time and read the published file without a
+  // lock: it is opened first and published after. A file that cannot be
+  // opened is published closed (the log skips it) before the failure goes on.
+  auto log = std::make_unique<RegularFile>(userDirectory + "/" + logName);
+  try {
+    log->openFile(FileStreamMode::Write);
+  } catch (...) {
+    SessionLogKeeper::retire(sessionLog.exchange(log.release()));
+    throw;
+  }
+  SessionLogKeeper::retire(sessionLog.exchange(log.release()));
 
   Log::info("%s v%s\n", productName.c_str(), getVersion(-1).c_str());
   Log::log("%d CPU Cores\n", static_cast<int>(Portable::getCPUCoreCount()));

@@ -61,5 +61,29 @@ bool makeFifo(const std::string& path);
 /// test). Ignores SIGPIPE in the process. Does nothing on Windows.
 void writeIntoFifoForever(const std::string& path);
 
+/// Makes `levels` folders named "d", each inside the one before, in the
+/// existing folder `folder`, and a file in the deepest; each level is made
+/// from the one above, so the tree may go past the system's longest path.
+/// False when the system refuses a step.
+bool makeDeepTree(const std::string& folder, int levels);
+
+/// Lowers the number of files that the process may hold open to `limit` for
+/// as long as the object lives (the POSIX soft limit). Windows has no such
+/// limit: there it does nothing.
+class OpenFileLimit {
+ public:
+  explicit OpenFileLimit(std::uint64_t limit);
+  OpenFileLimit(const OpenFileLimit&) = delete;
+  OpenFileLimit& operator=(const OpenFileLimit&) = delete;
+  ~OpenFileLimit();
+
+  /// Whether the limit is in force (always false on Windows).
+  bool isSet() const { return set; }
+
+ private:
+  std::uint64_t previous = 0;
+  bool set = false;
+};
+
 }  // namespace Testing
 }  // namespace Orvan

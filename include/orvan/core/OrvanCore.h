@@ -100,7 +100,11 @@ class ORVAN_API OrvanCore : public Singleton<OrvanCore>, public Module, public E
   /// looked at; a folder goes only with a marker of this product and of the
   /// calling user whose process has ended. Links inside are removed
   /// themselves, never followed. A process that cannot be inspected counts as
-  /// running. Throws ExceptionCore before `initialize`.
+  /// running. Trees of any depth go, with a fixed number of open files. A
+  /// folder that cannot be removed whole (or that is moved while it is being
+  /// removed) keeps its marker for a later call. Processes that remove at the
+  /// same time count each folder once between them. Throws ExceptionCore
+  /// before `initialize`.
   int removeStaleTemporaryDirectories();
 
   /// The console in use: the core module's own unless the host set another.

@@ -68,5 +68,38 @@ void writeIntoFifoForever(const std::string& path) {
   }).detach();
 }
 
+bool makeDeepTree(const std::string& folder, int levels) {
+  int current = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (int level = 0; current >= 0 && level < levels; ++level) {
+    const int next = ::mkdirat(current, "d", 0700) == 0
+                         ? ::openat(current, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                         : -1;
+    ::close(current);
+    current = next;
+  }
+  if (current < 0) return false;
+  const int file = ::openat(current, "deepest.txt", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  ::close(current);
+  if (file < 0) return false;
+  ::close(file);
+  return true;
+}
+
+OpenFileLimit::OpenFileLimit(std::uint64_t limit) {
+  struct rlimit files;
+  if (::getrlimit(RLIMIT_NOFILE, &files) != 0) return;
+  previous = files.rlim_cur;
+  files.rlim_cur = static_cast<rlim_t>(limit);
+  set = ::setrlimit(RLIMIT_NOFILE, &files) == 0;
+}
+
+OpenFileLimit::~OpenFileLimit() {
+  if (!set) return;
+  struct rlimit files;
+  if (::getrlimit(RLIMIT_NOFILE, &files) != 0) return;
+  files.rlim_cur = static_cast<rlim_t>(previous);
+  ::setrlimit(RLIMIT_NOFILE, &files);
+}
+
 }  // namespace Testing
 }  // namespace Orvan

@@ -31,5 +31,27 @@ bool makeFifo(const std::string&) { return false; }
 
 void writeIntoFifoForever(const std::string&) {}
 
+bool makeDeepTree(const std::string& folder, int levels) {
+  // Prefixed, so that the system takes paths past its usual limit; the prefix
+  // wants backslashes only.
+  std::wstring path = L"\\\\?\\" + wide(folder);
+  for (wchar_t& c : path)
+    if (c == L'/') c = L'\\';
+  for (int level = 0; level < levels; ++level) {
+    path += L"\\d";
+    if (!CreateDirectoryW(path.c_str(), nullptr)) return false;
+  }
+  const HANDLE file = CreateFileW((path + L"\\deepest.txt").c_str(), GENERIC_WRITE, 0, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
+}
+
+// Handles have no per-process limit to lower.
+OpenFileLimit::OpenFileLimit(std::uint64_t) {}
+
+OpenFileLimit::~OpenFileLimit() {}
+
 }  // namespace Testing
 }  // namespace Orvan
