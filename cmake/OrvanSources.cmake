@@ -12,7 +12,10 @@ set(ORVAN_CORE_SOURCES
 set(ORVAN_DIAGNOSTICS_SOURCES
   src/diagnostics/Console.cpp
   src/diagnostics/Exception.cpp
+  src/diagnostics/JsonLinesSink.cpp
   src/diagnostics/Log.cpp
+  src/diagnostics/LogSink.cpp
+  src/diagnostics/LogSinkList.cpp
 )
 
 set(ORVAN_THREAD_SOURCES
@@ -67,6 +70,7 @@ set(ORVAN_TYPES_SOURCES
 
 set(ORVAN_TEXT_SOURCES
   src/text/Conversion.cpp
+  src/text/JsonEscape.cpp
   src/text/StringUtils.cpp
   src/text/Utf8.cpp
   src/text/XmlEscape.cpp
@@ -105,11 +109,13 @@ set(ORVAN_UTILS_SOURCES
 )
 
 set(ORVAN_UTILS_POSIX_SOURCES
+  src/utils/posix/AppendFile.cpp
   src/utils/posix/Clock.cpp
   src/utils/posix/CriticalSection.cpp
   src/utils/posix/Filesystem.cpp
   src/utils/posix/Process.cpp
   src/utils/posix/Registry.cpp
+  src/utils/posix/RobustLock.cpp
   src/utils/posix/SecureRandom.cpp
   src/utils/posix/Semaphores.cpp
   src/utils/posix/ThreadExit.cpp
@@ -118,12 +124,14 @@ set(ORVAN_UTILS_POSIX_SOURCES
 )
 
 set(ORVAN_UTILS_WIN32_SOURCES
+  src/utils/win32/AppendFile.cpp
   src/utils/win32/Clock.cpp
   src/utils/win32/CriticalSection.cpp
   src/utils/win32/Filesystem.cpp
   src/utils/win32/LongPaths.cpp
   src/utils/win32/Process.cpp
   src/utils/win32/Registry.cpp
+  src/utils/win32/RobustLock.cpp
   src/utils/win32/SecureRandom.cpp
   src/utils/win32/Semaphores.cpp
   src/utils/win32/ThreadExit.cpp

@@ -3,6 +3,8 @@
 orvan_add_test_suite(orvan_diagnostics_tests
   diagnostics/ConsoleTest.cpp
   diagnostics/ExceptionTest.cpp
+  diagnostics/JsonLinesSinkTest.cpp
+  diagnostics/LogSinkTest.cpp
   diagnostics/LogTest.cpp
 )
 
@@ -226,3 +228,14 @@ orvan_add_test_suite(orvan_fault_tests
 orvan_add_exit_program(orvan_exit_static_destructor exit/StaticDestructorLogs.cpp)
 orvan_add_exit_program(orvan_exit_atexit_handler exit/AtExitLogs.cpp)
 orvan_add_exit_program(orvan_exit_running_job exit/JobLogsDuringExit.cpp)
+# On Windows a DLL of the tests logs from its detach, after the system ended
+# the pool's workers.
+orvan_add_exit_program(orvan_exit_sink_held exit/SinkHeldWhenWorkersEnd.cpp)
+target_include_directories(orvan_exit_sink_held PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+if(WIN32)
+  add_library(orvan_process_detach SHARED support/win32/ProcessDetach.cpp)
+  target_include_directories(orvan_process_detach PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(orvan_exit_sink_held PRIVATE orvan_process_detach)
+else()
+  target_sources(orvan_exit_sink_held PRIVATE support/posix/ProcessDetach.cpp)
+endif()

@@ -84,6 +84,18 @@ COMPARISONS += [
         ("spdlog below its level", "BM_SpdlogFilteredOut"),
     ]),
     ("log", "orvan_log_bench", "console-only line (null console)", "BM_ConsoleOnly", []),
+    ("log", "orvan_log_bench", "session-log line + a sink that discards it",
+     "BM_SessionLogWithSink", [
+         ("spdlog file sink, flush every line", "BM_SpdlogFileFlush"),
+         ("session-log line, no sink", "BM_SessionLog"),
+     ]),
+    ("log", "orvan_log_bench", "filtered-out call, one sink installed", "BM_FilteredOutWithSink", [
+        ("spdlog below its level", "BM_SpdlogFilteredOut"),
+        ("filtered-out call, no sink", "BM_FilteredOut"),
+    ]),
+    ("log", "orvan_log_bench", "JSON-lines sink line, 80 bytes", "BM_JsonLinesSink", [
+        ("spdlog file sink, flush every line", "BM_SpdlogFileFlush"),
+    ]),
     ("xmlwriter", "orvan_xmlwriter_bench", "XML writer, 50 MB to a file", "BM_XmlWriterDocument", [
         ("tinyxml2 XMLPrinter to a file", "BM_Tinyxml2Printer"),
         ("pugixml build + save_file", "BM_PugixmlSaveFile"),
@@ -208,6 +220,10 @@ BARS = [
      "BM_PlainFprintfFlush", "ratio", 1.05),
     ("log, filtered-out call: Orvan / spdlog below its level", "orvan_log_bench",
      "BM_FilteredOut", "BM_SpdlogFilteredOut", "ratio", 0.5),
+    ("log, filtered-out call with one sink installed: Orvan / spdlog below its level",
+     "orvan_log_bench", "BM_FilteredOutWithSink", "BM_SpdlogFilteredOut", "ratio", 0.5),
+    ("log, filtered-out call: one sink installed / none", "orvan_log_bench",
+     "BM_FilteredOutWithSink", "BM_FilteredOut", "ratio", 1.1),
     ("XML writer: Orvan / tinyxml2", "orvan_xmlwriter_bench", "BM_XmlWriterDocument",
      "BM_Tinyxml2Printer", "ratio", 1.0),
     ("wide XML: Orvan / expat", "orvan_widexml_bench", "BM_LoadAndParse", "BM_ExpatParseFile",

@@ -13,6 +13,7 @@
 #include <orvan/utils/SessionId.h>
 
 #include "core/SessionLogKeeper.h"
+#include "diagnostics/LogSinkList.h"
 #include "utils/SessionOwners.h"
 
 #include <memory>
@@ -51,9 +52,11 @@ constexpr std::uint32_t sessionLogLevels =
 OrvanCore::OrvanCore()
     : consoleLevelMask(consoleLevels),
       sessionLogLevelMask(sessionLogLevels),
+      sinkLevelMask(0),
       console(&ownConsole),
       initialized(false),
-      sessionLog(nullptr) {
+      sessionLog(nullptr),
+      sinks(std::make_unique<LogSinkList>(sinkLevelMask)) {
   // The exception level joins the console mask last.
   consoleLevelMask |= levelBit(EXC);
 }
@@ -65,10 +68,13 @@ std::string OrvanCore::getName() const { return "Core"; }
 void OrvanCore::onCreate() { registerModule(this); }
 
 void OrvanCore::onDestroy() {
-  // Destroyers and receivers may log: they run while the console and the
-  // session log are still there, and while this is still the instance.
+  // Destroyers and receivers may log: they run while the console, the session
+  // log and the sinks are still there, and while this is still the instance.
+  // The sinks go last, so that they have those lines; a sink's destructor may
+  // log too, to the console and the session log.
   dataBase.clear();
   detachAll();
+  sinks->clear();
   terminateXmlAPI();
   unregisterModule(this);
 }
@@ -93,6 +99,14 @@ void OrvanCore::setThreadCount(int count) {
 void OrvanCore::setEnableDebugLog(bool enable) {
   EnableDebugLog_Tool_::getInstance()->fromString(&enableDebugLog, boolToString(enable));
   onPropertyChanged(EnableDebugLog_Name_);
+}
+
+void OrvanCore::addSink(LogSink* sink, std::uint32_t levelMask) { sinks->add(sink, levelMask); }
+
+bool OrvanCore::removeSink(LogSink* sink) { return sinks->remove(sink); }
+
+bool OrvanCore::setSinkLevelMask(LogSink* sink, std::uint32_t levelMask) {
+  return sinks->setLevelMask(sink, levelMask);
 }
 
 void OrvanCore::registerModule(Module* module) {

@@ -29,6 +29,47 @@ void appendCodePoint(std::wstring& out, char32_t codePoint) {
 
 }  // namespace
 
+Utf8Sequence readUtf8Sequence(const unsigned char* data, std::size_t size) {
+  const unsigned char lead = data[0];
+  if (lead < 0x80) return {1, lead, true};
+
+  // The lead byte gives the length of the sequence, its payload bits, and the
+  // range the second byte must fall in. Narrowing that range rejects the
+  // overlong forms (C0, C1, E0 80-9F, F0 80-8F), the surrogates (ED A0-BF) and
+  // everything above U+10FFFF (F4 90-BF, F5-FF).
+  std::size_t continuationCount;
+  char32_t codePoint;
+  unsigned char secondLow = 0x80;
+  unsigned char secondHigh = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    continuationCount = 1;
+    codePoint = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    continuationCount = 2;
+    codePoint = lead & 0x0F;
+    if (lead == 0xE0) secondLow = 0xA0;
+    if (lead == 0xED) secondHigh = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    continuationCount = 3;
+    codePoint = lead & 0x07;
+    if (lead == 0xF0) secondLow = 0x90;
+    if (lead == 0xF4) secondHigh = 0x8F;
+  } else {
+    return {1, 0, false};  // a continuation byte, C0, C1 or F5-FF
+  }
+
+  // The maximal subpart of a broken sequence ends before the first byte that
+  // cannot continue it.
+  for (std::size_t i = 1; i <= continuationCount; ++i) {
+    if (i >= size) return {i, 0, false};
+    const unsigned char byte = data[i];
+    const bool fits = i == 1 ? byte >= secondLow && byte <= secondHigh : isContinuation(byte);
+    if (!fits) return {i, 0, false};
+    codePoint = (codePoint << 6) | (byte & 0x3F);
+  }
+  return {continuationCount + 1, codePoint, true};
+}
+
 std::size_t decodeUtf8(const char* data, std::size_t size, std::wstring& out) {
   // Never more wide characters than bytes, surrogate pairs included (they come
   // from four-byte sequences).
@@ -38,46 +79,14 @@ std::size_t decodeUtf8(const char* data, std::size_t size, std::wstring& out) {
   const unsigned char* p = begin;
   const unsigned char* const end = p + size;
   while (p != end) {
-    const unsigned char* const start = p;
-    const unsigned char lead = *p++;
-    if (lead < 0x80) {
-      out.push_back(static_cast<wchar_t>(lead));
+    if (*p < 0x80) {
+      out.push_back(static_cast<wchar_t>(*p++));
       continue;
     }
-
-    // The lead byte gives the length of the sequence, its payload bits, and
-    // the range the second byte must fall in. Narrowing that range rejects
-    // the overlong forms (C0, C1, E0 80-9F, F0 80-8F), the surrogates
-    // (ED A0-BF) and everything above U+10FFFF (F4 90-BF, F5-FF).
-    std::size_t continuationCount;
-    char32_t codePoint;
-    unsigned char secondLow = 0x80;
-    unsigned char secondHigh = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      continuationCount = 1;
-      codePoint = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      continuationCount = 2;
-      codePoint = lead & 0x0F;
-      if (lead == 0xE0) secondLow = 0xA0;
-      if (lead == 0xED) secondHigh = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      continuationCount = 3;
-      codePoint = lead & 0x07;
-      if (lead == 0xF0) secondLow = 0x90;
-      if (lead == 0xF4) secondHigh = 0x8F;
-    } else {
-      return static_cast<std::size_t>(start - begin);  // a continuation byte, C0, C1 or F5-FF
-    }
-
-    if (static_cast<std::size_t>(end - p) < continuationCount || *p < secondLow || *p > secondHigh)
-      return static_cast<std::size_t>(start - begin);
-    for (std::size_t i = 0; i < continuationCount; ++i) {
-      if (!isContinuation(p[i])) return static_cast<std::size_t>(start - begin);
-      codePoint = (codePoint << 6) | (p[i] & 0x3F);
-    }
-    p += continuationCount;
-    appendCodePoint(out, codePoint);
+    const Utf8Sequence sequence = readUtf8Sequence(p, static_cast<std::size_t>(end - p));
+    if (!sequence.wellFormed) return static_cast<std::size_t>(p - begin);
+    appendCodePoint(out, sequence.codePoint);
+    p += sequence.length;
   }
   return utf8Valid;
 }

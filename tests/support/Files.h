@@ -24,6 +24,28 @@ class HeldFile {
   std::intptr_t handle;
 };
 
+/// While it lives, no file of the process may grow past `bytes`: a write
+/// that would fails (EFBIG, the bytes up to the limit written), as on a full
+/// disk; the signal that POSIX sends for it is ignored meanwhile. The old
+/// limit comes back on destruction. On Windows `available` answers false and
+/// the test skips.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(std::uint64_t bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  bool available() const { return active; }
+
+ private:
+  bool active = false;
+  std::uint64_t savedSoft = 0;
+  std::uint64_t savedHard = 0;
+  /// The signal's old handler.
+  alignas(8) unsigned char savedAction[256] = {};
+};
+
 /// Gives the file or folder to a user other than the effective one. Needs the
 /// right to change owners (root on POSIX); false when it cannot be done, always
 /// false on Windows.

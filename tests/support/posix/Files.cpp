@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <thread>
 
 #include "support/Files.h"
@@ -19,6 +20,31 @@ HeldFile::~HeldFile() {
 }
 
 bool HeldFile::isHeld() const { return handle >= 0; }
+
+FileSizeLimit::FileSizeLimit(std::uint64_t bytes) {
+  static_assert(sizeof(struct sigaction) <= 256, "sigaction does not fit the saved room");
+  rlimit limit;
+  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) return;
+  savedSoft = limit.rlim_cur;
+  savedHard = limit.rlim_max;
+  struct sigaction ignore = {};
+  struct sigaction previous = {};
+  ignore.sa_handler = SIG_IGN;
+  if (::sigaction(SIGXFSZ, &ignore, &previous) != 0) return;
+  std::memcpy(savedAction, &previous, sizeof previous);
+  limit.rlim_cur = static_cast<rlim_t>(bytes);
+  active = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  if (!active) ::sigaction(SIGXFSZ, &previous, nullptr);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  if (!active) return;
+  const rlimit limit = {static_cast<rlim_t>(savedSoft), static_cast<rlim_t>(savedHard)};
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  struct sigaction previous = {};
+  std::memcpy(&previous, savedAction, sizeof previous);
+  ::sigaction(SIGXFSZ, &previous, nullptr);
+}
 
 bool giveToAnotherUser(const std::string& path) {
   const uid_t nobody = 65534;

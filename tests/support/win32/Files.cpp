@@ -18,6 +18,11 @@ HeldFile::~HeldFile() {
 
 bool HeldFile::isHeld() const { return reinterpret_cast<HANDLE>(handle) != INVALID_HANDLE_VALUE; }
 
+// Files grow as long as the disk has room: no limit per process.
+FileSizeLimit::FileSizeLimit(std::uint64_t) {}
+
+FileSizeLimit::~FileSizeLimit() {}
+
 // Ownership is not what makes a shared folder safe on Windows.
 bool giveToAnotherUser(const std::string&) { return false; }
 
