@@ -132,6 +132,7 @@ orvan_add_test_suite(orvan_widexml_tests
   widexml/DepthTest.cpp
   widexml/OptionsTest.cpp
   widexml/ErrorTest.cpp
+  widexml/EntityTest.cpp
   widexml/NodeMemoryTest.cpp
   $<IF:$<BOOL:${WIN32}>,widexml/support/win32/SmallStack.cpp,widexml/support/posix/SmallStack.cpp>
 )

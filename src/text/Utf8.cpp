@@ -36,7 +36,8 @@ void appendUtf8(std::string& out, char32_t c) {
 
 bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
-// Appends one code point (at most U+10FFFF, never a surrogate).
+}  // namespace
+
 void appendCodePoint(std::wstring& out, char32_t codePoint) {
   if constexpr (sizeof(wchar_t) == 2) {
     if (codePoint > 0xFFFF) {
@@ -48,8 +49,6 @@ void appendCodePoint(std::wstring& out, char32_t codePoint) {
   }
   out.push_back(static_cast<wchar_t>(codePoint));
 }
-
-}  // namespace
 
 std::size_t decodeUtf8(const char* data, std::size_t size, std::wstring& out) {
   // Never more wide characters than bytes, surrogate pairs included (they come
