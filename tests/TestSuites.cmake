@@ -133,6 +133,7 @@ orvan_add_test_suite(orvan_widexml_tests
   widexml/OptionsTest.cpp
   widexml/ErrorTest.cpp
   widexml/EntityTest.cpp
+  widexml/EscapedStringTest.cpp
   widexml/NodeMemoryTest.cpp
   $<IF:$<BOOL:${WIN32}>,widexml/support/win32/SmallStack.cpp,widexml/support/posix/SmallStack.cpp>
 )
