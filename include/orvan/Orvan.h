@@ -17,7 +17,9 @@
 
 #include <orvan/diagnostics/Console.h>
 #include <orvan/diagnostics/Exception.h>
+#include <orvan/diagnostics/JsonLinesSink.h>
 #include <orvan/diagnostics/Log.h>
+#include <orvan/diagnostics/LogSink.h>
 
 #include <orvan/IO/File.h>
 #include <orvan/IO/FileStreamMode.h>
