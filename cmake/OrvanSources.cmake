@@ -78,9 +78,12 @@ set(ORVAN_TEXT_SOURCES
 
 set(ORVAN_WIDEXML_SOURCES
   src/widexml/Document.cpp
+  src/widexml/EscapedString.cpp
+  src/widexml/Escaping.cpp
   src/widexml/Load.cpp
   src/widexml/NodeAllocator.cpp
   src/widexml/Parser.cpp
+  src/widexml/Rendering.cpp
   src/widexml/XMLElement.cpp
   src/widexml/XMLNode.cpp
 )

@@ -147,6 +147,8 @@ orvan_add_test_suite(orvan_widexml_tests
   widexml/DepthTest.cpp
   widexml/OptionsTest.cpp
   widexml/ErrorTest.cpp
+  widexml/EntityTest.cpp
+  widexml/EscapedStringTest.cpp
   widexml/NodeMemoryTest.cpp
 )
 

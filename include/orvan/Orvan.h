@@ -82,6 +82,7 @@
 
 #include <orvan/widexml/Attribute.h>
 #include <orvan/widexml/Document.h>
+#include <orvan/widexml/EscapedString.h>
 #include <orvan/widexml/NodeMemory.h>
 #include <orvan/widexml/Parser.h>
 #include <orvan/widexml/XMLElement.h>

@@ -14,7 +14,8 @@ namespace {
 
 bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
-// Appends one code point (at most U+10FFFF, never a surrogate).
+}  // namespace
+
 void appendCodePoint(std::wstring& out, char32_t codePoint) {
   if constexpr (sizeof(wchar_t) == 2) {
     if (codePoint > 0xFFFF) {
@@ -26,8 +27,6 @@ void appendCodePoint(std::wstring& out, char32_t codePoint) {
   }
   out.push_back(static_cast<wchar_t>(codePoint));
 }
-
-}  // namespace
 
 Utf8Sequence readUtf8Sequence(const unsigned char* data, std::size_t size) {
   const unsigned char lead = data[0];

@@ -31,5 +31,9 @@ constexpr std::size_t utf8Valid = static_cast<std::size_t>(-1);
 /// of the first ill-formed sequence; `out` then holds what came before it.
 std::size_t decodeUtf8(const char* data, std::size_t size, std::wstring& out);
 
+/// Appends one code point (at most U+10FFFF, never a surrogate) as decodeUtf8
+/// stores it: a surrogate pair above U+FFFF where wchar_t has 16 bits.
+void appendCodePoint(std::wstring& out, char32_t codePoint);
+
 }  // namespace Core
 }  // namespace Orvan
