@@ -33,9 +33,9 @@ add_dependencies(orvan_plugin_host_tests orvan_test_plugin)
 gtest_discover_tests(orvan_plugin_host_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
   PROPERTIES TIMEOUT 60)
 
-# The plugin's exports: its two entry points, and nothing that the library
+# The plugin's exports: its entry points, and nothing that the library
 # brought into it (what the plugin's own objects define is the plugin's).
 add_test(NAME PluginExportsNoSymbolOfTheLibrary
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/check_exports.py ${CMAKE_NM} ${CMAKE_OBJDUMP}
-    $<TARGET_FILE:orvan_test_plugin> $<TARGET_FILE:orvan_core> orvanPluginEscape orvanPluginRun
+    $<TARGET_FILE:orvan_test_plugin> $<TARGET_FILE:orvan_core> orvanPluginEscape orvanPluginSum orvanPluginRun
     -- $<TARGET_OBJECTS:orvan_test_plugin>)
