@@ -27,8 +27,11 @@ add_executable(orvan_plugin_host_tests
 # The host links neither the library nor the helpers that do.
 target_link_libraries(orvan_plugin_host_tests PRIVATE orvan_test_environment GTest::gtest_main
   orvan_warnings ${CMAKE_DL_LIBS})
+# The module that holds the library, which stays loaded once the library has
+# started a thread: the plugin itself, or the shared library that it links.
 target_compile_definitions(orvan_plugin_host_tests PRIVATE
-  "ORVAN_TEST_PLUGIN=\"$<TARGET_FILE:orvan_test_plugin>\"")
+  "ORVAN_TEST_PLUGIN=\"$<TARGET_FILE:orvan_test_plugin>\""
+  "ORVAN_TEST_LIBRARY_MODULE=\"$<IF:$<BOOL:${BUILD_SHARED_LIBS}>,$<TARGET_FILE:orvan_core>,$<TARGET_FILE:orvan_test_plugin>>\"")
 add_dependencies(orvan_plugin_host_tests orvan_test_plugin)
 gtest_discover_tests(orvan_plugin_host_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
   PROPERTIES TIMEOUT 60)

@@ -1,9 +1,9 @@
 // A host that does not link the library loads a plugin that does (the library
 // linked in statically, or the shared library in a shared build), as a
 // product loads its extensions: the plugin's thread-local state works on two
-// threads, and unloading it after its job pool has started keeps its code
-// mapped under the pool's workers, so that the host goes on and exits
-// cleanly.
+// threads, and unloading it after its job pool has started keeps the
+// library's code (the plugin, or the shared library) mapped under the pool's
+// workers, so that the host goes on and exits cleanly.
 #include <gtest/gtest.h>
 
 #include <future>
@@ -22,6 +22,8 @@ using SumFunction = long long (*)(int count);
 using RunFunction = int (*)(char* sessionLog, int size);
 
 const std::string pluginPath = ORVAN_TEST_PLUGIN;
+/// The plugin, or in a shared build the shared library that it links.
+const std::string libraryModulePath = ORVAN_TEST_LIBRARY_MODULE;
 
 /// The plugin's session log lines and the thread index that a line names.
 int indexInLine(const std::string& text, const std::string& prefix) {
@@ -61,10 +63,11 @@ TEST_F(PluginTest, APluginUnloadedAfterItsPoolStartedStaysLoadedAndTheHostGoesOn
   ASSERT_NE(sum, nullptr);
   ASSERT_EQ(sum(100), 5050);
   ASSERT_TRUE(unloadModule(plugin));
-  EXPECT_TRUE(isModuleLoaded(pluginPath)) << "the plugin was unmapped under the pool's workers";
+  EXPECT_TRUE(isModuleLoaded(libraryModulePath))
+      << "the library was unmapped under the pool's workers";
 
   // The host goes on: a thread of its own starts and ends, and the plugin,
-  // loaded again, is the copy that stayed, its pool still there.
+  // loaded again, finds the library that stayed, its pool still there.
   int answer = 0;
   std::thread other([&] { answer = 6 * 7; });
   other.join();
@@ -101,7 +104,8 @@ TEST_F(PluginTest, APluginLogsFromTwoThreadsAndKeepsItsSessionWhenUnloaded) {
   ASSERT_EQ(status, 0) << sessionLog;
 
   ASSERT_TRUE(unloadModule(plugin));
-  EXPECT_TRUE(isModuleLoaded(pluginPath)) << "the plugin was unmapped under the pool's workers";
+  EXPECT_TRUE(isModuleLoaded(libraryModulePath))
+      << "the library was unmapped under the pool's workers";
   unloaded.set_value();
   user.join();
 
@@ -110,8 +114,9 @@ TEST_F(PluginTest, APluginLogsFromTwoThreadsAndKeepsItsSessionWhenUnloaded) {
   EXPECT_EQ(indexInLine(lines, "plugin logs from the calling thread, index "), 0) << lines;
   EXPECT_GE(indexInLine(lines, "plugin job on thread index "), 1) << lines;
 
-  // Loaded again, the plugin is the copy that stayed: its session is still
-  // open. The library's state is destroyed as the process exits, after this.
+  // Loaded again, the plugin finds the library that stayed: its session is
+  // still open. The library's state is destroyed as the process exits, after
+  // this.
   plugin = loadModule(pluginPath, error);
   ASSERT_NE(plugin, nullptr) << error;
   const auto runAgain = entry<RunFunction>(plugin, "orvanPluginRun");
