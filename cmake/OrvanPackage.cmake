@@ -14,7 +14,7 @@
 #   the static build that ORVAN_PACKAGE_STATIC_BUILD names (headers, the
 #   static archive, the .so link, the CMake package, the pkg-config files, the
 #   licence). It takes over the files of the packages "orvancore" and
-#   "orvancore-static" of version 0.1.
+#   "orvancore-static" that earlier builds made.
 # In the packages, the pkg-config and CMake files name the installation prefix
 # (/usr) as it stands, rewritten so before packing by OrvanDebianFiles.cmake;
 # the files of every other install stay relocatable.
@@ -47,7 +47,10 @@ else()
   set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${orvan_runtime_package})
   set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
   set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "The shared library that programs built with it load.")
-  set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
+  find_program(ORVAN_DPKG_SHLIBDEPS dpkg-shlibdeps)
+  if(ORVAN_DPKG_SHLIBDEPS)
+    set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
+  endif()
   # The dynamic linker's cache is rebuilt once after the packages of a run of
   # dpkg are installed (cpack's own scripts also call ldconfig).
   file(WRITE ${PROJECT_BINARY_DIR}/debian/triggers "activate-noawait ldconfig\n")
