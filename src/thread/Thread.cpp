@@ -213,7 +213,11 @@ std::int32_t Thread::getCurrentKey() {
   return hostKey;
 }
 
-std::string runningThreadName() { return runningThread ? runningThread->getName() : std::string(); }
+std::string runningThreadName() { return std::string(runningThreadNameView()); }
+
+std::string_view runningThreadNameView() {
+  return runningThread ? std::string_view(runningThread->getName()) : std::string_view();
+}
 
 std::uint32_t Thread::entry(void* thread) {
   Thread* self = static_cast<Thread*>(thread);

@@ -46,7 +46,9 @@ class ORVAN_API ParallelProgress {
   ParallelProgress& operator=(const ParallelProgress&) = delete;
 
   /// Counts `steps` finished steps (with a negative total: sets the count to
-  /// the total) and has the manager redraw; does nothing while inactive.
+  /// the total) and has the manager redraw; does nothing while inactive. The
+  /// count is 64 bits wide and stops at its limits, so any number of steps
+  /// keeps the fraction right.
   void step(std::int32_t steps);
 
   /// The finished fraction from 0.0 to 1.0: the finished steps plus the shares
@@ -59,6 +61,8 @@ class ORVAN_API ParallelProgress {
   bool isActive() const { return active.load(std::memory_order_relaxed); }
 
   std::int32_t getTotal() const;
+  /// The steps counted so far, held at INT32_MAX (or INT32_MIN) when the count
+  /// is beyond the 32-bit range.
   std::int32_t getCount() const;
   /// The object this one is attached to, or null.
   ParallelProgress* getParent() const { return parent; }
@@ -69,7 +73,9 @@ class ORVAN_API ParallelProgress {
   mutable Mutex mutex;
   std::int32_t total;
   std::atomic<bool> active;
-  std::int32_t count;
+  /// The steps counted so far; wider than `total`, since more steps than
+  /// expected may be counted.
+  std::int64_t count;
 
  private:
   friend class ProgressManager;

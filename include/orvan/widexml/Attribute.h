@@ -16,7 +16,8 @@ class ORVAN_API Attribute : public detail::NodeMemory {
       : name(std::move(attributeName)), value(std::move(attributeValue)) {}
 
   std::wstring name;
-  /// Exactly as written between the double quotes: no entity is decoded.
+  /// Exactly as written between the double quotes; references decoded only
+  /// under `Parser::Options::decodeEntities` (and never in a declaration).
   std::wstring value;
 };
 
