@@ -96,6 +96,7 @@ set(ORVAN_XML_SOURCES
 set(ORVAN_UTILS_SOURCES
   src/utils/Clock.cpp
   src/utils/Filesystem.cpp
+  src/utils/ModulePin.cpp
   src/utils/Paths.cpp
   src/utils/Process.cpp
   src/utils/Random.cpp
@@ -116,6 +117,7 @@ set(ORVAN_UTILS_POSIX_SOURCES
   src/utils/posix/Clock.cpp
   src/utils/posix/CriticalSection.cpp
   src/utils/posix/Filesystem.cpp
+  src/utils/posix/ModulePin.cpp
   src/utils/posix/Process.cpp
   src/utils/posix/Registry.cpp
   src/utils/posix/RobustLock.cpp
@@ -132,6 +134,7 @@ set(ORVAN_UTILS_WIN32_SOURCES
   src/utils/win32/CriticalSection.cpp
   src/utils/win32/Filesystem.cpp
   src/utils/win32/LongPaths.cpp
+  src/utils/win32/ModulePin.cpp
   src/utils/win32/Process.cpp
   src/utils/win32/Registry.cpp
   src/utils/win32/RobustLock.cpp
