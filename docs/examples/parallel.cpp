@@ -12,8 +12,8 @@ using namespace Orvan::Core;
 /// that run in parallel again, with a progress object that counts as a share
 /// of this job's own step.
 struct Sum : Parallel::CallBack {
-  Sum(int first, int count, std::atomic<long long>& total)
-      : first(first), count(count), total(total) {}
+  Sum(int start, int length, std::atomic<long long>& sum)
+      : first(start), count(length), total(sum) {}
   void call() override {
     if (count > 1000) {
       Parallel parts;

@@ -9,7 +9,7 @@ using namespace Orvan::Core;
 /// A thread that records its index and signals when it has run.
 class Worker : public Thread {
  public:
-  explicit Worker(Semaphore& done) : Thread("docs worker"), done(done) {}
+  explicit Worker(Semaphore& signal) : Thread("docs worker"), done(signal) {}
   ~Worker() override { join(); }  // `run` uses members: join before they go
   std::int32_t seenIndex = -1;
 

@@ -91,10 +91,10 @@ Parallel* Parallel::Job::runUncounted() {
   if (autoDelete) parallel->disposeJob(this);
 
   // From here on only the owner is used: the job may be gone.
-  if (ParallelProgress* progress = parallel->getProgress()) {
+  if (ParallelProgress* ownerProgress = parallel->getProgress()) {
     if (parallel->isProgressEnabled()) {
       ThreadLock guard(parallel->mutex);
-      progress->step(1);
+      ownerProgress->step(1);
     }
   }
   return parallel;
