@@ -1,9 +1,13 @@
-// Escaping of text for XML content and attribute values.
-//
-// escapeXml replaces the four characters that XML markup reserves (&, <, >
-// and the double quote) by their entities; unescapeXml turns exactly those
-// four entities back. Both work byte by byte, so UTF-8 text passes through
-// unchanged. They keep no state and may be called from any thread.
+/// @file
+/// Escaping of text for XML content and attribute values.
+///
+/// escapeXml replaces the four characters that XML markup reserves (&, <, >
+/// and the double quote) by their entities; unescapeXml turns exactly those
+/// four entities back. Both work byte by byte, so UTF-8 text passes through
+/// unchanged.
+///
+/// Threads: both keep no state and may be called from any thread, also at
+/// once.
 #pragma once
 
 #include <orvan/Export.h>

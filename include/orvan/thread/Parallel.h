@@ -1,50 +1,55 @@
-// Parallel work: callbacks run on a process-wide pool of worker threads.
-//
-//   class Square : public Parallel::CallBack {
-//    public:
-//     explicit Square(double& value_) : value(value_) {}
-//     void call() override { value *= value; }
-//    private:
-//     double& value;
-//   };
-//
-//   Parallel parallel;
-//   for (double& value : values) parallel.add(new Square(value));
-//   parallel.wait();  // or let `parallel` go out of scope
-//
-// A callback handed to `add` becomes a Parallel::Job that the Parallel owns,
-// queued on the one Parallel::Pool of the process. Workers take recently
-// queued jobs first (a single worker always the newest); a thread that waits
-// for a Parallel runs that Parallel's own jobs that no worker has started yet,
-// oldest first, so it is never idle while its work is still queued. An
-// exception that escapes a callback is logged and the job counts as finished.
-// A job's storage is recycled within its Parallel, and a small lambda is kept
-// in it, so that a job added after earlier ones costs no allocation.
-//
-// For "this, for every item of a range", `forEach` does the splitting:
-//
-//   Parallel::forEach(values.begin(), values.end(), [](double& value) { value *= value; });
-//   Parallel::forEach(0, count, [&](int i) { out[i] = f(in[i]); });
-//
-// The calling thread takes part and can finish the range alone, so a loop may
-// run inside a job or inside another loop; it returns the failures of its
-// items as `getFailures` lists a round's.
-//
-// Ownership: the job owns its callback and deletes it with itself. With
-// `autoDelete` a job is deleted as soon as it has run; otherwise the Parallel
-// deletes its jobs when it is destroyed, after it has waited for them.
-//
-// Threads: `add` and `wait` may be called from any thread. Inside a job only
-// `add` may be called on the job's own Parallel: a job may add more work to
-// it, but `wait` from there (also from a job that such a job waits for on the
-// same thread) is refused, since the job would wait for itself. A job may
-// still create, fill and wait for a Parallel of its own. `wait` returns only
-// once every job added before it, and every job that those added, has
-// finished, also while other threads wait for the same Parallel. The settings
-// (`setProgress`, `setAutoDelete`, `setProgressEnabled`) are made before the
-// jobs that they concern are added. A Parallel must not be destroyed while
-// another thread still adds to it or waits for it, nor from inside one of its
-// own jobs.
+/// @file
+/// Parallel work: callbacks run on a process-wide pool of worker threads.
+///
+/// ```cpp
+/// class Square : public Parallel::CallBack {
+///  public:
+///   explicit Square(double& value_) : value(value_) {}
+///   void call() override { value *= value; }
+///  private:
+///   double& value;
+/// };
+///
+/// Parallel parallel;
+/// for (double& value : values) parallel.add(new Square(value));
+/// parallel.wait();  // or let `parallel` go out of scope
+/// ```
+///
+/// A callback handed to `add` becomes a Parallel::Job that the Parallel owns,
+/// queued on the one Parallel::Pool of the process. Workers take recently
+/// queued jobs first (a single worker always the newest); a thread that waits
+/// for a Parallel runs that Parallel's own jobs that no worker has started yet,
+/// oldest first, so it is never idle while its work is still queued. An
+/// exception that escapes a callback is logged and the job counts as finished.
+/// A job's storage is recycled within its Parallel, and a small lambda is kept
+/// in it, so that a job added after earlier ones costs no allocation.
+///
+/// For "this, for every item of a range", `forEach` does the splitting:
+///
+/// ```cpp
+/// Parallel::forEach(values.begin(), values.end(), [](double& value) { value *= value; });
+/// Parallel::forEach(0, count, [&](int i) { out[i] = f(in[i]); });
+/// ```
+///
+/// The calling thread takes part and can finish the range alone, so a loop may
+/// run inside a job or inside another loop; it returns the failures of its
+/// items as `getFailures` lists a round's.
+///
+/// Ownership: the job owns its callback and deletes it with itself. With
+/// `autoDelete` a job is deleted as soon as it has run; otherwise the Parallel
+/// deletes its jobs when it is destroyed, after it has waited for them.
+///
+/// Threads: `add` and `wait` may be called from any thread. Inside a job only
+/// `add` may be called on the job's own Parallel: a job may add more work to
+/// it, but `wait` from there (also from a job that such a job waits for on the
+/// same thread) is refused, since the job would wait for itself. A job may
+/// still create, fill and wait for a Parallel of its own. `wait` returns only
+/// once every job added before it, and every job that those added, has
+/// finished, also while other threads wait for the same Parallel. The settings
+/// (`setProgress`, `setAutoDelete`, `setProgressEnabled`) are made before the
+/// jobs that they concern are added. A Parallel must not be destroyed while
+/// another thread still adds to it or waits for it, nor from inside one of its
+/// own jobs.
 #pragma once
 
 #include <orvan/Export.h>
@@ -72,6 +77,7 @@ namespace Core {
 class ParallelProgress;
 class JobStorage;
 
+/// A set of jobs on the process-wide pool, waited for together.
 class ORVAN_API Parallel : public ThreadSafe {
   /// A thread blocked in `wait`, defined with the other private members.
   struct Waiter;
@@ -164,7 +170,9 @@ class ORVAN_API Parallel : public ThreadSafe {
     std::string message;
     /// Where an Orvan::Exception was thrown; empty and 0 for anything else.
     std::string function;
+    /// The source file of the throw.
     std::string file;
+    /// The source line of the throw.
     int line = 0;
     /// The name of the thread that ran the job: a worker's name, or empty for
     /// a thread that was not started through Core::Thread (a host's thread
@@ -176,7 +184,9 @@ class ORVAN_API Parallel : public ThreadSafe {
   /// them in the order in which their jobs finished, and how many there were
   /// in all.
   struct Failures {
+    /// The first failures, at most `maxListedFailures`.
     std::vector<Failure> first;
+    /// How many jobs failed in the round, listed or not.
     std::size_t total = 0;
   };
 
@@ -208,7 +218,7 @@ class ORVAN_API Parallel : public ThreadSafe {
 
     /// Replaces all workers by `count` new ones (none for 0 or less): the old
     /// workers are stopped and joined first. Throws ExceptionCore "%s must be
-    /// restarted to apply this change\n" with the product name, changing
+    /// restarted to apply this change" and a line feed, with the product name, changing
     /// nothing, while jobs are queued. Two calls at once run one after the
     /// other. Must not be called from inside a job, and no job may be added
     /// while it runs.
@@ -243,6 +253,7 @@ class ORVAN_API Parallel : public ThreadSafe {
     /// Joins the thread.
     ~Thread() override;
 
+    /// The worker's number in the pool, from 0.
     std::int32_t getNumber() const { return number; }
 
    protected:
@@ -315,16 +326,19 @@ class ORVAN_API Parallel : public ThreadSafe {
   /// progress stack, so that progress objects made inside them nest below it.
   /// Set it before adding jobs, or while none of this Parallel's jobs runs.
   void setProgress(ParallelProgress* progress);
+  /// The progress object; null when none is attached.
   ParallelProgress* getProgress() const { return progress.load(std::memory_order_acquire); }
 
   /// Whether jobs added from now on are deleted as soon as they have run.
   void setAutoDelete(bool enabled) { autoDelete.store(enabled, std::memory_order_relaxed); }
+  /// Whether jobs added now are deleted as soon as they have run.
   bool getAutoDelete() const { return autoDelete.load(std::memory_order_relaxed); }
 
   /// Whether each finished job steps the progress object by 1.
   void setProgressEnabled(bool enabled) {
     progressEnabled.store(enabled, std::memory_order_relaxed);
   }
+  /// Whether each finished job steps the progress object.
   bool isProgressEnabled() const { return progressEnabled.load(std::memory_order_relaxed); }
 
   /// The failures of the jobs that finished between the previous return of
@@ -427,7 +441,9 @@ class ORVAN_API Parallel : public ThreadSafe {
     /// Writes the loop's count back to `first`, also while an item's
     /// exception leaves.
     struct CountBack {
+      /// The caller's count.
       std::size_t& first;
+      /// The loop's count.
       const std::size_t& item;
       ~CountBack() { first = item; }
     };
