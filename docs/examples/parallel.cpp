@@ -40,6 +40,8 @@ int main() {
       if (p.name == "ThreadCount") p.tool->fromString(p.value, "3");
     core->onPropertyChanged("ThreadCount");
     if (Parallel::Pool::instance()->getSize() != 3) ++failures;
+    core->setThreadCount(4);  // the same in one call: writes the property, then applies it
+    if (Parallel::Pool::instance()->getSize() != 4) ++failures;
 
     std::atomic<long long> total{0};
     double finished = 0;
