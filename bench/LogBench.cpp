@@ -1,10 +1,15 @@
-// What a log line costs: a level that no sink wants, a console-only line and a
+// What a log line costs: a level that nothing wants, a console-only line and a
 // session-log line of about 80 bytes, beside spdlog's file sink flushing every
 // line, a plain fprintf + fflush of the same prefixed line and one write per
-// line; and a call below spdlog's level beside ours that no sink wants.
+// line; and a call below spdlog's level beside ours that nothing wants. With
+// one sink installed: the call that nothing wants, a session-log line that a
+// sink discarding its records also takes, and a line for the JSON-lines sink
+// alone (spdlog's logger has its one file sink).
 #include <orvan/core/OrvanCore.h>
 #include <orvan/diagnostics/Console.h>
+#include <orvan/diagnostics/JsonLinesSink.h>
 #include <orvan/diagnostics/Log.h>
+#include <orvan/diagnostics/LogSink.h>
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -31,6 +36,12 @@ constexpr const char* prefix = "[2026/12/20 9:7:0] ";
 class NullConsole : public Console {
  public:
   void print(const std::string& text, int) override { benchmark::DoNotOptimize(text.data()); }
+};
+
+/// A sink that discards its records: what serving a sink costs.
+class NullSink : public LogSink {
+ public:
+  void write(const LogRecord& record) override { benchmark::DoNotOptimize(record.text.data()); }
 };
 
 std::filesystem::path scratch() {
@@ -77,6 +88,46 @@ void BM_SessionLog(benchmark::State& state) {
   for (auto _ : state) Log::log(LINE_FORMAT, LINE_ARGUMENTS);
 }
 BENCHMARK(BM_SessionLog);
+
+/// A sink installed for `levels` while the benchmark runs.
+class InstalledSink {
+ public:
+  InstalledSink(OrvanCore* core_, LogSink* sink_, std::uint32_t levels) : core(core_), sink(sink_) {
+    core->addSink(sink, levels);
+  }
+  ~InstalledSink() { core->removeSink(sink); }
+
+ private:
+  OrvanCore* core;
+  LogSink* sink;
+};
+
+void BM_FilteredOutWithSink(benchmark::State& state) {
+  const InstalledSink installed(session(), new NullSink, 1u << ERR | 1u << WARN | 1u << LOG);
+  for (auto _ : state) Log::print(DBG, LINE_FORMAT, LINE_ARGUMENTS);
+}
+BENCHMARK(BM_FilteredOutWithSink);
+
+void BM_SessionLogWithSink(benchmark::State& state) {
+  const InstalledSink installed(session(), new NullSink, 1u << LOG);
+  for (auto _ : state) Log::log(LINE_FORMAT, LINE_ARGUMENTS);
+}
+BENCHMARK(BM_SessionLogWithSink);
+
+/// The JSON-lines sink alone takes the line: the session log does not.
+void BM_JsonLinesSink(benchmark::State& state) {
+  OrvanCore* core = session();
+  const std::uint32_t sessionMask = core->sessionLogLevelMask;
+  core->sessionLogLevelMask = 0;
+  {
+    const std::filesystem::path file = scratch() / "sink.jsonl";
+    std::filesystem::remove(file);
+    const InstalledSink installed(core, new JsonLinesSink(file.string()), 1u << LOG);
+    for (auto _ : state) Log::log(LINE_FORMAT, LINE_ARGUMENTS);
+  }
+  core->sessionLogLevelMask = sessionMask;
+}
+BENCHMARK(BM_JsonLinesSink);
 
 void BM_PlainFprintfFlush(benchmark::State& state) {
   std::FILE* out = std::fopen((scratch() / "plain.log").c_str(), "wb");

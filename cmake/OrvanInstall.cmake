@@ -16,23 +16,30 @@ else()
   set(ORVAN_LINKAGE static)
 endif()
 
+#
+# Two components, which the Debian packages follow: "runtime", the shared
+# library that programs load (the DLL on Windows), and "development",
+# everything that building a host needs (headers, the static library, the
+# .so link or the import library, the CMake package, pkg-config files, the
+# licence). A plain `cmake --install` installs both.
 install(TARGETS orvan_core EXPORT OrvanCoreTargets
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(DIRECTORY include/orvan DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES ${ORVAN_GENERATED_INCLUDE_DIR}/orvan/Version.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orvan)
-install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+install(DIRECTORY include/orvan DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
+install(FILES ${ORVAN_GENERATED_INCLUDE_DIR}/orvan/Version.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orvan
+  COMPONENT development)
+install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT development)
 
 set(ORVAN_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/OrvanCore)
 install(EXPORT OrvanCoreTargets NAMESPACE Orvan:: FILE OrvanCoreTargets-${ORVAN_LINKAGE}.cmake
-  DESTINATION ${ORVAN_CMAKE_DIR})
+  DESTINATION ${ORVAN_CMAKE_DIR} COMPONENT development)
 configure_package_config_file(cmake/OrvanCoreConfig.cmake.in
   ${PROJECT_BINARY_DIR}/OrvanCoreConfig.cmake INSTALL_DESTINATION ${ORVAN_CMAKE_DIR})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/OrvanCoreConfigVersion.cmake
   COMPATIBILITY ${ORVAN_VERSION_COMPATIBILITY})
 install(FILES ${PROJECT_BINARY_DIR}/OrvanCoreConfig.cmake ${PROJECT_BINARY_DIR}/OrvanCoreConfigVersion.cmake
-  DESTINATION ${ORVAN_CMAKE_DIR})
+  DESTINATION ${ORVAN_CMAKE_DIR} COMPONENT development)
 
 include(${CMAKE_CURRENT_LIST_DIR}/OrvanPkgConfig.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/OrvanPackage.cmake)

@@ -31,21 +31,34 @@ endif()
 # already holds them. Each is self-contained apart from the exported interface.
 set(ORVAN_INTERNAL_SOURCES
   src/database/DestroyRanges.cpp
+  src/thread/JobBlocks.cpp
   src/utils/RegistryFile.cpp
   src/utils/SessionLetters.cpp
   src/utils/ThreadNames.cpp
 )
 if(WIN32)
-  list(APPEND ORVAN_INTERNAL_SOURCES src/utils/win32/Registry.cpp)
+  list(APPEND ORVAN_INTERNAL_SOURCES src/utils/win32/LongPaths.cpp src/utils/win32/Registry.cpp
+    src/utils/win32/SecureRandom.cpp src/utils/win32/ThreadExit.cpp)
 else()
-  list(APPEND ORVAN_INTERNAL_SOURCES src/utils/posix/Registry.cpp src/utils/posix/UserFolders.cpp)
+  list(APPEND ORVAN_INTERNAL_SOURCES src/utils/posix/Registry.cpp src/utils/posix/SecureRandom.cpp
+    src/utils/posix/ThreadExit.cpp src/utils/posix/UserFolders.cpp)
 endif()
 
 add_library(orvan_core_internal INTERFACE)
 target_include_directories(orvan_core_internal INTERFACE ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(orvan_core_internal INTERFACE orvan_core)
+# The long-path form of the Win32 backend is pure text work that the tests
+# check on every system: where the library does not hold it, the internal
+# target compiles it whatever the kind of build.
+set(ORVAN_INTERNAL_OBJECT_SOURCES)
 if(BUILD_SHARED_LIBS)
-  add_library(orvan_core_internal_objects OBJECT ${ORVAN_INTERNAL_SOURCES})
+  list(APPEND ORVAN_INTERNAL_OBJECT_SOURCES ${ORVAN_INTERNAL_SOURCES})
+endif()
+if(NOT WIN32)
+  list(APPEND ORVAN_INTERNAL_OBJECT_SOURCES src/utils/win32/LongPaths.cpp)
+endif()
+if(ORVAN_INTERNAL_OBJECT_SOURCES)
+  add_library(orvan_core_internal_objects OBJECT ${ORVAN_INTERNAL_OBJECT_SOURCES})
   target_include_directories(orvan_core_internal_objects PRIVATE ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(orvan_core_internal_objects PRIVATE orvan_core)
   target_sources(orvan_core_internal INTERFACE $<TARGET_OBJECTS:orvan_core_internal_objects>)

@@ -10,7 +10,8 @@
 # The static file names the archive by its full path, since -lorvancore finds
 # the shared library first when both are installed, and lists the system
 # libraries among its plain Libs: a static link always needs them. The shared
-# file lists them as Libs.private for `pkg-config --static`.
+# file lists them as Libs.private for `pkg-config --static`; on Windows it
+# names the import library by its full path too.
 if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
   set(ORVAN_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
   set(ORVAN_PC_LIBDIR "${CMAKE_INSTALL_LIBDIR}")
@@ -42,7 +43,16 @@ else()
 endif()
 string(REPLACE ";" " " orvan_pc_system_libs "${orvan_pc_system_libs}")
 
-if(BUILD_SHARED_LIBS)
+if(BUILD_SHARED_LIBS AND WIN32)
+  # The import library by its full path: a host linked with -static (as the
+  # mingw runtime asks, see README) has the linker look for archives only, so
+  # that -lorvancore would not find liborvancore.dll.a.
+  set(ORVAN_PC_NAME orvancore)
+  set(ORVAN_PC_LIBS
+    "\${libdir}/${CMAKE_IMPORT_LIBRARY_PREFIX}orvancore${CMAKE_IMPORT_LIBRARY_SUFFIX}")
+  set(ORVAN_PC_LIBS_PRIVATE "${orvan_pc_system_libs}")
+  set(ORVAN_PC_CFLAGS "")
+elseif(BUILD_SHARED_LIBS)
   set(ORVAN_PC_NAME orvancore)
   set(ORVAN_PC_LIBS "-L\${libdir} -lorvancore")
   set(ORVAN_PC_LIBS_PRIVATE "${orvan_pc_system_libs}")
@@ -56,4 +66,5 @@ else()
 endif()
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/orvancore.pc.in ${PROJECT_BINARY_DIR}/${ORVAN_PC_NAME}.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/${ORVAN_PC_NAME}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+install(FILES ${PROJECT_BINARY_DIR}/${ORVAN_PC_NAME}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+  COMPONENT development)

@@ -12,11 +12,15 @@ set(ORVAN_CORE_SOURCES
 set(ORVAN_DIAGNOSTICS_SOURCES
   src/diagnostics/Console.cpp
   src/diagnostics/Exception.cpp
+  src/diagnostics/JsonLinesSink.cpp
   src/diagnostics/Log.cpp
+  src/diagnostics/LogSink.cpp
+  src/diagnostics/LogSinkList.cpp
 )
 
 set(ORVAN_THREAD_SOURCES
-  src/thread/JobStorage.cpp
+  src/thread/JobBlocks.cpp
+  src/thread/JobQueue.cpp
   src/thread/Mutex.cpp
   src/thread/Parallel.cpp
   src/thread/ParallelForEach.cpp
@@ -27,8 +31,10 @@ set(ORVAN_THREAD_SOURCES
   src/thread/ReportFailure.cpp
   src/thread/Semaphore.cpp
   src/thread/Thread.cpp
+  src/thread/ThreadContext.cpp
   src/thread/ThreadLock.cpp
   src/thread/ThreadSafe.cpp
+  src/thread/WaitGraph.cpp
 )
 
 set(ORVAN_IO_SOURCES
@@ -64,6 +70,7 @@ set(ORVAN_TYPES_SOURCES
 
 set(ORVAN_TEXT_SOURCES
   src/text/Conversion.cpp
+  src/text/JsonEscape.cpp
   src/text/StringUtils.cpp
   src/text/Utf8.cpp
   src/text/XmlEscape.cpp
@@ -71,9 +78,12 @@ set(ORVAN_TEXT_SOURCES
 
 set(ORVAN_WIDEXML_SOURCES
   src/widexml/Document.cpp
+  src/widexml/EscapedString.cpp
+  src/widexml/Escaping.cpp
   src/widexml/Load.cpp
   src/widexml/NodeAllocator.cpp
   src/widexml/Parser.cpp
+  src/widexml/Rendering.cpp
   src/widexml/XMLElement.cpp
   src/widexml/XMLNode.cpp
 )
@@ -86,25 +96,31 @@ set(ORVAN_XML_SOURCES
 set(ORVAN_UTILS_SOURCES
   src/utils/Clock.cpp
   src/utils/Filesystem.cpp
+  src/utils/ModulePin.cpp
   src/utils/Paths.cpp
   src/utils/Process.cpp
   src/utils/Random.cpp
   src/utils/Registry.cpp
   src/utils/RegistryFile.cpp
+  src/utils/SecureRandom.cpp
   src/utils/Semaphores.cpp
   src/utils/SessionId.cpp
   src/utils/SessionLetters.cpp
   src/utils/SessionOwners.cpp
+  src/utils/ThreadExit.cpp
   src/utils/ThreadNames.cpp
   src/utils/Threads.cpp
 )
 
 set(ORVAN_UTILS_POSIX_SOURCES
+  src/utils/posix/AppendFile.cpp
   src/utils/posix/Clock.cpp
   src/utils/posix/CriticalSection.cpp
   src/utils/posix/Filesystem.cpp
+  src/utils/posix/ModulePin.cpp
   src/utils/posix/Process.cpp
   src/utils/posix/Registry.cpp
+  src/utils/posix/RobustLock.cpp
   src/utils/posix/SecureRandom.cpp
   src/utils/posix/Semaphores.cpp
   src/utils/posix/ThreadExit.cpp
@@ -113,11 +129,15 @@ set(ORVAN_UTILS_POSIX_SOURCES
 )
 
 set(ORVAN_UTILS_WIN32_SOURCES
+  src/utils/win32/AppendFile.cpp
   src/utils/win32/Clock.cpp
   src/utils/win32/CriticalSection.cpp
   src/utils/win32/Filesystem.cpp
+  src/utils/win32/LongPaths.cpp
+  src/utils/win32/ModulePin.cpp
   src/utils/win32/Process.cpp
   src/utils/win32/Registry.cpp
+  src/utils/win32/RobustLock.cpp
   src/utils/win32/SecureRandom.cpp
   src/utils/win32/Semaphores.cpp
   src/utils/win32/ThreadExit.cpp

@@ -6,16 +6,23 @@
 // small recursive parser written from the documented grammar must agree with
 // the library on every input: the same rendering, or the same early-end error.
 // With DOCTYPE and CDATA allowed, a text that holds neither parses the same,
-// and the error tells of a failure exactly when there is one.
+// and the error tells of a failure exactly when there is one. With references
+// decoded, the library agrees with the reference parser decoding them too, a
+// text without "&" parses as without the option, and a document parsed with
+// every option comes back from its escaped rendering (rq::toEscapedString)
+// with the same elements, attributes and texts.
 #include <orvan/widexml/Document.h>
+#include <orvan/widexml/EscapedString.h>
 #include <orvan/widexml/Parser.h>
 
 #include "FuzzCheck.h"
+#include "widexml/support/RoundTrip.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -58,8 +65,9 @@ std::unique_ptr<rq::Document> parse(const std::wstring& text) {
 }
 
 /// The documented grammar, parsed by recursive descent into plain nodes and
-/// rendered by the documented rules. Kept obvious rather than fast; inputs are
-/// small enough for its recursion.
+/// rendered by the documented rules, with references in texts and element
+/// attribute values decoded when asked. Kept obvious rather than fast; inputs
+/// are small enough for its recursion.
 class Reference {
  public:
   struct Node {
@@ -69,7 +77,8 @@ class Reference {
     std::vector<Node> children;
   };
 
-  explicit Reference(const std::wstring& text) : t(text) {}
+  explicit Reference(const std::wstring& text, bool decodeReferences = false)
+      : t(text), decode(decodeReferences) {}
 
   /// The rendering of the document, empty when it is malformed; throws
   /// std::out_of_range where the library must.
@@ -116,7 +125,59 @@ class Reference {
     out = t.substr(start, p - start);
     return p != start;
   }
-  bool attribute(Node& node) {
+  static bool isEntityName(wchar_t c) {
+    return isName(c) || c == L'.' || static_cast<std::uint32_t>(c) >= 0x80;
+  }
+  static int digit(wchar_t c, bool hexadecimal) {
+    if (c >= L'0' && c <= L'9') return c - L'0';
+    if (hexadecimal && c >= L'a' && c <= L'f') return c - L'a' + 10;
+    if (hexadecimal && c >= L'A' && c <= L'F') return c - L'A' + 10;
+    return -1;
+  }
+  /// The reference at `i` ("&") of `s`, which must end before `limit`, decoded
+  /// onto `out`; false when it is malformed or stands for no XML character.
+  /// In a text (`limit` the end of the whole text) running into the end is
+  /// the early end.
+  bool reference(const std::wstring& s, std::size_t& i, std::size_t limit, std::wstring& out,
+                 bool inText) const {
+    std::size_t j = i + 1;
+    if (j < limit && s[j] == L'#') {
+      const bool hexadecimal = j + 1 < limit && s[j + 1] == L'x';
+      j += hexadecimal ? 2 : 1;
+      const std::size_t digits = j;
+      std::uint64_t value = 0;
+      while (j < limit && digit(s[j], hexadecimal) >= 0) {
+        value = std::min<std::uint64_t>(value * (hexadecimal ? 16 : 10) + digit(s[j], hexadecimal),
+                                        0x7FFFFFFF);
+        ++j;
+      }
+      if (j == limit && inText) early();
+      if (j == limit || j == digits || s[j] != L';') return false;
+      const bool allowed =
+          value == 0x9 || value == 0xA || value == 0xD || (value >= 0x20 && value <= 0xD7FF) ||
+          (value >= 0xE000 && value <= 0xFFFD) || (value >= 0x10000 && value <= 0x10FFFF);
+      if (!allowed) return false;
+      if (sizeof(wchar_t) == 2 && value > 0xFFFF) {
+        out += static_cast<wchar_t>(0xD800 + ((value - 0x10000) >> 10));
+        out += static_cast<wchar_t>(0xDC00 + ((value - 0x10000) & 0x3FF));
+      } else {
+        out += static_cast<wchar_t>(value);
+      }
+      i = j + 1;
+      return true;
+    }
+    while (j < limit && isEntityName(s[j])) ++j;
+    if (j == limit && inText) early();
+    if (j == limit || j == i + 1 || s[j] != L';') return false;
+    static const std::map<std::wstring, wchar_t> predefined = {
+        {L"amp", L'&'}, {L"lt", L'<'}, {L"gt", L'>'}, {L"quot", L'"'}, {L"apos", L'\''}};
+    const auto entity = predefined.find(s.substr(i + 1, j - i - 1));
+    if (entity == predefined.end()) return false;
+    out += entity->second;
+    i = j + 1;
+    return true;
+  }
+  bool attribute(Node& node, bool decodeValue) {
     std::wstring key;
     if (!name(key)) return false;
     skipSpace();
@@ -126,7 +187,15 @@ class Reference {
     if (p >= t.size() || t[p] != L'"') return false;
     const std::size_t close = t.find(L'"', ++p);
     if (close == std::wstring::npos) early();
-    node.attributes.emplace_back(key, t.substr(p, close - p));
+    std::wstring value;
+    for (std::size_t i = p; i < close;) {
+      if (decodeValue && t[i] == L'&') {
+        if (!reference(t, i, close, value, false)) return false;
+      } else {
+        value += t[i++];
+      }
+    }
+    node.attributes.emplace_back(key, value);
     p = close + 1;
     return true;
   }
@@ -141,7 +210,7 @@ class Reference {
         p += 2;
         return true;
       }
-      if (!attribute(node)) return false;
+      if (!attribute(node, false)) return false;
     }
   }
   bool element(Node& node) {
@@ -166,7 +235,7 @@ class Reference {
         p += 2;
         return true;
       }
-      if (!attribute(node)) return false;
+      if (!attribute(node, decode)) return false;
     }
     for (;;) {
       skipSpace();
@@ -192,6 +261,8 @@ class Reference {
         if (isSpace(t[p])) {
           skipSpace();
           child.name += L' ';
+        } else if (decode && t[p] == L'&') {
+          if (!reference(t, p, t.size(), child.name, true)) return false;
         } else {
           child.name += t[p++];
         }
@@ -221,6 +292,7 @@ class Reference {
   }
 
   const std::wstring& t;
+  const bool decode;
   std::size_t p = 0;
 };
 
@@ -260,6 +332,55 @@ void checkOptions(const std::wstring& text, const std::wstring* defaultRendering
   if (plain) FUZZ_CHECK(defaultRendering && render(*document) == *defaultRendering);
 }
 
+/// Parses with references decoded and compares with the reference parser;
+/// then, with DOCTYPE and CDATA allowed too, renders what parsed escaped and
+/// parses that again: it must succeed and give the same document, up to the
+/// blanks that the rendering's line ends add, and its own rendering must then
+/// be settled.
+void checkDecoding(const std::wstring& text, const std::wstring* defaultRendering) {
+  bool referenceEndedEarly = false;
+  std::wstring expected;
+  try {
+    expected = Reference(text, true).run();
+  } catch (const std::out_of_range&) {
+    referenceEndedEarly = true;
+  }
+  rq::Parser::Options options;
+  options.decodeEntities = true;
+  rq::Parser parser;
+  parser.setText(text);
+  std::unique_ptr<rq::Document> document;
+  try {
+    document = parser.parse(options);
+    FUZZ_CHECK(!referenceEndedEarly);
+    FUZZ_CHECK(render(*document) == expected);
+    const bool empty = document->declarations.empty() && document->nodes.empty();
+    if (empty && hasContent(text)) FUZZ_CHECK(!parser.getError().reason.empty());
+    if (text.find(L'&') == std::wstring::npos)
+      FUZZ_CHECK(defaultRendering && render(*document) == *defaultRendering);
+  } catch (const std::out_of_range& thrown) {
+    FUZZ_CHECK(std::string(thrown.what()) == "invalid string position");
+    FUZZ_CHECK(referenceEndedEarly);
+    FUZZ_CHECK(!parser.getError().reason.empty());
+  }
+
+  options.allowDoctype = options.allowCdata = true;
+  try {
+    document = parser.parse(options);
+  } catch (const std::out_of_range&) {
+    return;
+  }
+  if (document->declarations.empty() && document->nodes.empty()) return;
+  const std::wstring written = Orvan::Testing::escapedRendering(*document);
+  parser.setText(written);
+  const std::unique_ptr<rq::Document> again = parser.parse(options);
+  FUZZ_CHECK(parser.getError().reason.empty());
+  FUZZ_CHECK(Orvan::Testing::roundTripDifference(*document, *again).empty());
+  const std::wstring settled = Orvan::Testing::escapedRendering(*again);
+  parser.setText(settled);
+  FUZZ_CHECK(Orvan::Testing::escapedRendering(*parser.parse(options)) == settled);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::wstring text = widen(data, size);
   bool referenceEndedEarly = false;
@@ -278,6 +399,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(std::string(error.what()) == "invalid string position");
     FUZZ_CHECK(referenceEndedEarly);
     checkOptions(text, nullptr);
+    checkDecoding(text, nullptr);
     return 0;
   }
   FUZZ_CHECK(!referenceEndedEarly);
@@ -285,6 +407,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::wstring first = render(*document);
   FUZZ_CHECK(first == expected);
   checkOptions(text, &first);
+  checkDecoding(text, &first);
 
   // What the library rendered is well-formed: it must parse, without the
   // early-end error, into as many nodes as before.

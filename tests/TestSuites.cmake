@@ -3,6 +3,8 @@
 orvan_add_test_suite(orvan_diagnostics_tests
   diagnostics/ConsoleTest.cpp
   diagnostics/ExceptionTest.cpp
+  diagnostics/JsonLinesSinkTest.cpp
+  diagnostics/LogSinkTest.cpp
   diagnostics/LogTest.cpp
 )
 
@@ -16,6 +18,7 @@ orvan_add_test_suite(orvan_thread_tests
 
 orvan_add_test_suite(orvan_portable_thread_tests
   utils/SemaphoresTest.cpp
+  utils/ThreadExitTest.cpp
   utils/ThreadNamesTest.cpp
   utils/ThreadsTest.cpp
   $<IF:$<BOOL:${WIN32}>,thread/support/win32/ThreadProbe.cpp,thread/support/posix/ThreadProbe.cpp>
@@ -29,6 +32,7 @@ orvan_add_test_suite(orvan_IO_tests
 
 orvan_add_test_suite(orvan_utils_files_tests
   utils/FilesystemTest.cpp
+  utils/LongPathsTest.cpp
   utils/PathsTest.cpp
 )
 
@@ -105,6 +109,17 @@ if(WIN32)
     PROPERTIES FIXTURES_CLEANUP orvan_registry_values)
 endif()
 
+# A forEach whose function takes the index by non-const reference does not
+# compile, and says why.
+foreach(parameter IN ITEMS "int&" "auto&")
+  string(MAKE_C_IDENTIFIER "${parameter}" name)
+  add_test(NAME ParallelForEachRefusesAnIndexBy_${name}
+    COMMAND ${CMAKE_CXX_COMPILER} -std=c++17 -fsyntax-only "-DFOREACH_PARAMETER=${parameter}"
+      -I${PROJECT_SOURCE_DIR}/include ${CMAKE_CURRENT_SOURCE_DIR}/thread/compile/ForEachIndexByReference.cpp)
+  set_tests_properties(ParallelForEachRefusesAnIndexBy_${name} PROPERTIES
+    PASS_REGULAR_EXPRESSION "forEach hands each index by value")
+endforeach()
+
 orvan_add_test_suite(orvan_IO_memory_tests
   IO/MemoryStreamTest.cpp
 )
@@ -132,8 +147,9 @@ orvan_add_test_suite(orvan_widexml_tests
   widexml/DepthTest.cpp
   widexml/OptionsTest.cpp
   widexml/ErrorTest.cpp
+  widexml/EntityTest.cpp
+  widexml/EscapedStringTest.cpp
   widexml/NodeMemoryTest.cpp
-  $<IF:$<BOOL:${WIN32}>,widexml/support/win32/SmallStack.cpp,widexml/support/posix/SmallStack.cpp>
 )
 
 target_compile_definitions(orvan_widexml_tests PRIVATE
@@ -176,8 +192,11 @@ orvan_add_test_suite(orvan_database_tests
 )
 
 orvan_add_test_suite(orvan_parallel_tests
+  thread/ParallelCancelTest.cpp
   thread/ParallelFailuresTest.cpp
   thread/ParallelForEachTest.cpp
+  thread/ParallelHelpingTest.cpp
+  thread/JobBlocksTest.cpp
   thread/ParallelTest.cpp
   thread/ProgressTest.cpp
 )
@@ -211,3 +230,14 @@ orvan_add_test_suite(orvan_fault_tests
 orvan_add_exit_program(orvan_exit_static_destructor exit/StaticDestructorLogs.cpp)
 orvan_add_exit_program(orvan_exit_atexit_handler exit/AtExitLogs.cpp)
 orvan_add_exit_program(orvan_exit_running_job exit/JobLogsDuringExit.cpp)
+# On Windows a DLL of the tests logs from its detach, after the system ended
+# the pool's workers.
+orvan_add_exit_program(orvan_exit_sink_held exit/SinkHeldWhenWorkersEnd.cpp)
+target_include_directories(orvan_exit_sink_held PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+if(WIN32)
+  add_library(orvan_process_detach SHARED support/win32/ProcessDetach.cpp)
+  target_include_directories(orvan_process_detach PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(orvan_exit_sink_held PRIVATE orvan_process_detach)
+else()
+  target_sources(orvan_exit_sink_held PRIVATE support/posix/ProcessDetach.cpp)
+endif()

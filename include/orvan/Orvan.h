@@ -20,7 +20,9 @@
 
 #include <orvan/diagnostics/Console.h>
 #include <orvan/diagnostics/Exception.h>
+#include <orvan/diagnostics/JsonLinesSink.h>
 #include <orvan/diagnostics/Log.h>
+#include <orvan/diagnostics/LogSink.h>
 
 #include <orvan/IO/File.h>
 #include <orvan/IO/FileStreamMode.h>
@@ -83,6 +85,7 @@
 
 #include <orvan/widexml/Attribute.h>
 #include <orvan/widexml/Document.h>
+#include <orvan/widexml/EscapedString.h>
 #include <orvan/widexml/NodeMemory.h>
 #include <orvan/widexml/Parser.h>
 #include <orvan/widexml/XMLElement.h>

@@ -50,6 +50,30 @@ for args, work in LOOP_SIZES:
     COMPARISONS.append(("parallel loop", "orvan_parallel_bench", f"forEach, {work}",
                         f"BM_ForEach/{args}/real_time",
                         [("oneTBB parallel_for", f"BM_TbbParallelFor/{args}/real_time")]))
+for args, work in POOL_BATCHES[:2]:
+    COMPARISONS.append(("pool", "orvan_parallel_bench", f"{work}, ThreadCount 0, a lambda per job",
+                        f"BM_PoolSerialCallable/{args}/real_time", [
+                            ("oneTBB task_group in a one-thread task_arena",
+                             f"BM_TbbTaskGroupSerial/{args}/real_time"),
+                        ]))
+# The shapes that hosts write, each beside oneTBB doing the same work.
+POOL_SHAPES = [
+    ("BM_PoolForkJoin", "BM_TbbForkJoin", "recursive fork-join, a Parallel of two per level"),
+    ("BM_ForEachForkJoin", "BM_TbbForkJoin", "recursive fork-join, forEach over two per level"),
+    ("BM_PoolFrameLoop", "BM_TbbFrameLoop", "frame loop, 2 000 rounds of 16 jobs of ~3 µs"),
+    ("BM_PoolSharedCounter", "BM_TbbSharedCounter",
+     "20 000 jobs of ~1 µs bumping one shared counter"),
+]
+LOOP_SHAPES = [
+    ("BM_ForEachMemoryBound", "BM_TbbMemoryBound", "forEach, square roots of 4 Mi doubles"),
+    ("BM_ForEachNested", "BM_TbbNested", "forEach of 1 000 rows × 1 000 columns of ~0.05 µs"),
+]
+for ours, peer, work in POOL_SHAPES:
+    COMPARISONS.append(("pool", "orvan_parallel_bench", work, f"{ours}/real_time",
+                        [("oneTBB", f"{peer}/real_time")]))
+for ours, peer, work in LOOP_SHAPES:
+    COMPARISONS.append(("parallel loop", "orvan_parallel_bench", work, f"{ours}/real_time",
+                        [("oneTBB parallel_for", f"{peer}/real_time")]))
 COMPARISONS += [
     ("log", "orvan_log_bench", "session-log line, 80 bytes", "BM_SessionLog", [
         ("spdlog file sink, flush every line", "BM_SpdlogFileFlush"),
@@ -60,6 +84,18 @@ COMPARISONS += [
         ("spdlog below its level", "BM_SpdlogFilteredOut"),
     ]),
     ("log", "orvan_log_bench", "console-only line (null console)", "BM_ConsoleOnly", []),
+    ("log", "orvan_log_bench", "session-log line + a sink that discards it",
+     "BM_SessionLogWithSink", [
+         ("spdlog file sink, flush every line", "BM_SpdlogFileFlush"),
+         ("session-log line, no sink", "BM_SessionLog"),
+     ]),
+    ("log", "orvan_log_bench", "filtered-out call, one sink installed", "BM_FilteredOutWithSink", [
+        ("spdlog below its level", "BM_SpdlogFilteredOut"),
+        ("filtered-out call, no sink", "BM_FilteredOut"),
+    ]),
+    ("log", "orvan_log_bench", "JSON-lines sink line, 80 bytes", "BM_JsonLinesSink", [
+        ("spdlog file sink, flush every line", "BM_SpdlogFileFlush"),
+    ]),
     ("xmlwriter", "orvan_xmlwriter_bench", "XML writer, 50 MB to a file", "BM_XmlWriterDocument", [
         ("tinyxml2 XMLPrinter to a file", "BM_Tinyxml2Printer"),
         ("pugixml build + save_file", "BM_PugixmlSaveFile"),
@@ -109,11 +145,14 @@ COMPARISONS += [
 # reference, kind, limit), where kind is "ratio" (our time over the
 # reference's at most `limit`), "speed-up" (the reference's time over ours at
 # least `limit`, a factor of the processor count when `limit` is negative),
-# "ns" (our time at most `limit` nanoseconds; no reference) or "ns/item" (our
-# time per processed item, from the benchmark's items per second, at most
-# `limit` nanoseconds; no reference). A ratio of a binary run in alternated
-# rounds is the median of the ratios of the rounds, each taken from the two
-# figures of one round.
+# "relative speed-up" (ours and the reference are pairs (parallel, serial):
+# our speed-up over our serial time at least the reference's over its own,
+# judged only on `limit` processors or more), "ns" (our time at most `limit`
+# nanoseconds; no reference) or "ns/item" (our time per processed item, from
+# the benchmark's items per second, at most `limit` nanoseconds; no
+# reference). A ratio of a binary run in alternated rounds is the median of
+# the ratios of the rounds, each taken from the two figures of one round, with
+# the spread of the rounds' ratios beside it.
 def pool_bar(args, work, limit):
     return (f"pool, {work}: Orvan / oneTBB task_group", "orvan_parallel_bench",
             f"BM_Pool/{args}/real_time", f"BM_TbbTaskGroup/{args}/real_time", "ratio", limit)
@@ -126,8 +165,15 @@ def pool_callable_bar(args, work, limit):
 
 
 def pool_serial_bar(args, work, limit):
-    return (f"pool, {work} with ThreadCount 0: time per job", "orvan_parallel_bench",
-            f"BM_PoolSerial/{args}/real_time", None, "ns/item", limit)
+    return (f"pool, {work} with ThreadCount 0, a lambda per job: Orvan / oneTBB task_group in a "
+            "one-thread task_arena", "orvan_parallel_bench",
+            f"BM_PoolSerialCallable/{args}/real_time", f"BM_TbbTaskGroupSerial/{args}/real_time",
+            "ratio", limit)
+
+
+def shape_bar(ours, peer, work, peer_name, limit):
+    return (f"{work}: Orvan / {peer_name}", "orvan_parallel_bench", f"{ours}/real_time",
+            f"{peer}/real_time", "ratio", limit)
 
 
 def clear_bar(entities, ours, plain, limit):
@@ -136,21 +182,37 @@ def clear_bar(entities, ours, plain, limit):
             f"{plain}/10000000/-1/iterations:10/real_time", "ratio", limit)
 
 
+# The binaries whose figures move with the processors that the hypervisor
+# takes away: their bars are marked unreliable past this share of stolen time.
+STEAL_SENSITIVE = {"orvan_parallel_bench"}
+STEAL_LIMIT = 0.05
+
 BARS = [
-    pool_bar("us:0/jobs:100000", "100 000 empty jobs", 2.0),
-    pool_bar("us:0/jobs:1000000", "1 000 000 empty jobs", 2.0),
-    pool_bar("us:1/jobs:20000", "20 000 jobs of ~1 µs", 1.5),
-    pool_serial_bar("us:0/jobs:100000", "100 000 empty jobs", 150.0),
-    pool_serial_bar("us:0/jobs:1000000", "1 000 000 empty jobs", 150.0),
+    shape_bar(ours, peer, work, "oneTBB", 1.3) for ours, peer, work in POOL_SHAPES[:3]
+] + [
+    pool_bar("us:0/jobs:100000", "100 000 empty jobs", 1.1),
+    pool_bar("us:0/jobs:1000000", "1 000 000 empty jobs", 1.1),
+    pool_bar("us:1/jobs:20000", "20 000 jobs of ~1 µs", 1.1),
     pool_bar("us:50/jobs:2000", "2 000 jobs of ~50 µs", 1.1),
-    pool_callable_bar("us:0/jobs:100000", "100 000 empty jobs", 2.0),
-    pool_callable_bar("us:0/jobs:1000000", "1 000 000 empty jobs", 2.0),
-    pool_callable_bar("us:1/jobs:20000", "20 000 jobs of ~1 µs", 1.5),
+    pool_callable_bar("us:0/jobs:100000", "100 000 empty jobs", 1.1),
+    pool_callable_bar("us:0/jobs:1000000", "1 000 000 empty jobs", 1.1),
+    pool_callable_bar("us:1/jobs:20000", "20 000 jobs of ~1 µs", 1.1),
     pool_callable_bar("us:50/jobs:2000", "2 000 jobs of ~50 µs", 1.1),
+    shape_bar(*POOL_SHAPES[3], "oneTBB", 1.1),
+    ("pool, 20 000 jobs of ~1 µs, a lambda per job: speed-up over ThreadCount 0 / oneTBB's "
+     "speed-up over one thread", "orvan_parallel_bench",
+     ("BM_PoolCallable/us:1/jobs:20000/real_time", "BM_PoolSerialCallable/us:1/jobs:20000/real_time"),
+     ("BM_TbbTaskGroup/us:1/jobs:20000/real_time", "BM_TbbTaskGroupSerial/us:1/jobs:20000/real_time"),
+     "relative speed-up", 8),
+    pool_serial_bar("us:0/jobs:100000", "100 000 empty jobs", 1.1),
+    pool_serial_bar("us:0/jobs:1000000", "1 000 000 empty jobs", 1.1),
 ] + [
     (f"parallel loop, {work}: forEach / oneTBB parallel_for", "orvan_parallel_bench",
-     f"BM_ForEach/{args}/real_time", f"BM_TbbParallelFor/{args}/real_time", "ratio", 1.2)
+     f"BM_ForEach/{args}/real_time", f"BM_TbbParallelFor/{args}/real_time", "ratio", 1.1)
     for args, work in LOOP_SIZES
+] + [
+    shape_bar(ours, peer, f"parallel loop, {work}", "oneTBB parallel_for", 1.1)
+    for ours, peer, work in LOOP_SHAPES
 ] + [
     ("log, session-log line: Orvan / spdlog", "orvan_log_bench", "BM_SessionLog",
      "BM_SpdlogFileFlush", "ratio", 1.0),
@@ -158,6 +220,10 @@ BARS = [
      "BM_PlainFprintfFlush", "ratio", 1.05),
     ("log, filtered-out call: Orvan / spdlog below its level", "orvan_log_bench",
      "BM_FilteredOut", "BM_SpdlogFilteredOut", "ratio", 0.5),
+    ("log, filtered-out call with one sink installed: Orvan / spdlog below its level",
+     "orvan_log_bench", "BM_FilteredOutWithSink", "BM_SpdlogFilteredOut", "ratio", 0.5),
+    ("log, filtered-out call: one sink installed / none", "orvan_log_bench",
+     "BM_FilteredOutWithSink", "BM_FilteredOut", "ratio", 1.1),
     ("XML writer: Orvan / tinyxml2", "orvan_xmlwriter_bench", "BM_XmlWriterDocument",
      "BM_Tinyxml2Printer", "ratio", 1.0),
     ("wide XML: Orvan / expat", "orvan_widexml_bench", "BM_LoadAndParse", "BM_ExpatParseFile",
@@ -224,11 +290,47 @@ def sporadic_table(sporadic):
     return "\n".join(lines)
 
 
-def bar_line(figures, samples, processors, bar):
+def spread(values):
+    """The spread of a list of ratios, as "lowest–highest"."""
+    return f"{min(values):.2f}–{max(values):.2f}"
+
+
+def round_ratios(samples, binary, ours, reference):
+    """The ratio of ours over the reference in each alternated round."""
+    rounds = samples.get(binary, {})
+    return [a / b for a, b in zip(rounds.get(ours, []), rounds.get(reference, []))]
+
+
+def steal_note(steal, binary):
+    """", unreliable: N % of the CPU time stolen" when the binary's run lost
+    more than the limit to the hypervisor, and the binary's figures move with
+    it; empty otherwise."""
+    share = steal.get(binary, {}).get("whole")
+    if binary in STEAL_SENSITIVE and share is not None and share > STEAL_LIMIT:
+        return f"; unreliable: {100 * share:.1f} % of the CPU time was stolen during the run"
+    return ""
+
+
+def bar_line(figures, samples, steal, processors, bar):
     what, binary, ours, reference, kind, limit = bar
     table = figures.get(binary, {})
-    if ours not in table or (reference and reference not in table):
+    names = [name for group in (ours, reference) if group
+             for name in (group if isinstance(group, tuple) else (group,))]
+    if any(name not in table for name in names):
         return f"- {what}: no figure"
+    note = steal_note(steal, binary)
+    if kind == "relative speed-up":
+        ratios = [round_ratios(samples, binary, pair[1], pair[0]) for pair in (ours, reference)]
+        if all(ratios):
+            mine, theirs = (statistics.median(r) for r in ratios)
+        else:
+            mine = table[ours[1]][0] / table[ours[0]][0]
+            theirs = table[reference[1]][0] / table[reference[0]][0]
+        if processors < limit:
+            return (f"- {what}: {mine:.2f} against {theirs:.2f}: not applicable (judged on "
+                    f"{limit} processors or more, this machine has {processors})")
+        verdict = "met" if mine >= theirs else "not met"
+        return f"- {what}: {mine:.2f} against {theirs:.2f} (bar: at least oneTBB's): {verdict}{note}"
     mine = table[ours][0]
     if kind == "ns":
         verdict = "met" if mine <= limit else "not met"
@@ -242,20 +344,48 @@ def bar_line(figures, samples, processors, bar):
         return f"- {what}: {per_item:.0f} ns (bar ≤ {limit:.0f} ns): {verdict}"
     theirs = table[reference][0]
     if kind == "ratio":
-        rounds = samples.get(binary, {})
-        paired = list(zip(rounds.get(ours, []), rounds.get(reference, [])))
-        if paired:
-            ratio = statistics.median(a / b for a, b in paired)
-            how = f", median of {len(paired)} alternated rounds"
+        ratios = round_ratios(samples, binary, ours, reference)
+        if ratios:
+            ratio = statistics.median(ratios)
+            how = f", median of {len(ratios)} alternated rounds, spread {spread(ratios)}"
         else:
             ratio = mine / theirs
             how = ""
         verdict = "met" if ratio <= limit else "not met"
-        return f"- {what} = {ratio:.2f}× (bar ≤ {limit}×{how}): {verdict}"
+        return f"- {what} = {ratio:.2f}× (bar ≤ {limit}×{how}): {verdict}{note}"
     wanted = -limit * processors if limit < 0 else limit
     speedup = theirs / mine
     verdict = "met" if speedup >= wanted else "not met"
     return f"- {what} = {speedup:.1f} (bar ≥ {wanted:.1f}): {verdict}"
+
+
+def load_steal(results):
+    """binary -> {"whole": share, "rounds": [shares]}: the share of the CPU time
+    that the hypervisor took during each binary's run, from the files that
+    scripts/bench writes beside the results (RESULTS_DIR/<binary>.steal, one
+    line per run or alternated round: "<label> <share> <stolen> <total>")."""
+    steal = {}
+    for name in sorted(os.listdir(results)):
+        if not name.endswith(".steal"):
+            continue
+        with open(os.path.join(results, name)) as stream:
+            runs = [line.split() for line in stream if line.strip()]
+        stolen = sum(float(run[2]) for run in runs)
+        total = sum(float(run[3]) for run in runs)
+        steal[name[:-len(".steal")]] = {"rounds": [float(run[1]) for run in runs],
+                                        "whole": stolen / total if total else 0.0}
+    return steal
+
+
+def steal_table(steal):
+    if not steal:
+        return ""
+    lines = ["| Binary | CPU time stolen | Per run |", "|---|---|---|"]
+    for binary in sorted(steal):
+        entry = steal[binary]
+        per_run = ", ".join(f"{100 * share:.1f} %" for share in entry["rounds"])
+        lines.append(f"| {binary} | {100 * entry['whole']:.1f} % | {per_run} |")
+    return "\n".join(lines)
 
 
 UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
@@ -372,7 +502,8 @@ def main():
             rows.append((f"{work}: {label}", theirs[0] / mine[0]))
 
     processors = os.cpu_count() or 1
-    bar_lines = [bar_line(figures, samples, processors, bar) for bar in BARS]
+    steal = load_steal(results)
+    bar_lines = [bar_line(figures, samples, steal, processors, bar) for bar in BARS]
     counts = sorted({count for binary, count in repetitions.items() if binary not in samples})
     alternated = sorted(samples)
     how = []
@@ -393,6 +524,10 @@ def main():
 
     others = []
     named = {c[3] for c in COMPARISONS} | {p[1] for c in COMPARISONS for p in c[4]}
+    for bar in BARS:
+        for group in (bar[2], bar[3]):
+            if isinstance(group, tuple):
+                named.update(group)
     for binary in sorted(figures):
         for name, figure in figures[binary].items():
             if name not in named:
@@ -422,6 +557,14 @@ def main():
                      f"- System: {system}\n")
         stream.write("".join(f"- {line}\n" for line in how) + "\n")
         stream.write(table_text + "\n\n")
+        steal_text = steal_table(steal)
+        if steal_text:
+            stream.write("## Time stolen by the hypervisor\n\nThe share of the machine's CPU "
+                         "time that the hypervisor gave to other guests while each binary ran "
+                         "(the steal column of /proc/stat). The job pool's and the loop's figures "
+                         f"of a run with more than {100 * STEAL_LIMIT:.0f} % stolen are marked "
+                         "unreliable: a spinning thread whose processor is taken away stalls "
+                         "every thread that waits for it.\n\n" + steal_text + "\n\n")
         if sporadic_text:
             stream.write("## Sporadic work\n\nThe process's CPU time while 50 `Parallel`s of one "
                          "job each come 10 ms apart on a pool of 8 workers (the jobs' time ends "

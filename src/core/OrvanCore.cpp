@@ -13,8 +13,10 @@
 #include <orvan/utils/SessionId.h>
 
 #include "core/SessionLogKeeper.h"
+#include "diagnostics/LogSinkList.h"
 #include "utils/SessionOwners.h"
 
+#include <memory>
 #include <vector>
 
 namespace Orvan {
@@ -50,9 +52,11 @@ constexpr std::uint32_t sessionLogLevels =
 OrvanCore::OrvanCore()
     : consoleLevelMask(consoleLevels),
       sessionLogLevelMask(sessionLogLevels),
+      sinkLevelMask(0),
       console(&ownConsole),
       initialized(false),
-      sessionLog(nullptr) {
+      sessionLog(nullptr),
+      sinks(std::make_unique<LogSinkList>(sinkLevelMask)) {
   // The exception level joins the console mask last.
   consoleLevelMask |= levelBit(EXC);
 }
@@ -64,10 +68,13 @@ std::string OrvanCore::getName() const { return "Core"; }
 void OrvanCore::onCreate() { registerModule(this); }
 
 void OrvanCore::onDestroy() {
-  // Destroyers and receivers may log: they run while the console and the
-  // session log are still there, and while this is still the instance.
+  // Destroyers and receivers may log: they run while the console, the session
+  // log and the sinks are still there, and while this is still the instance.
+  // The sinks go last, so that they have those lines; a sink's destructor may
+  // log too, to the console and the session log.
   dataBase.clear();
   detachAll();
+  sinks->clear();
   terminateXmlAPI();
   unregisterModule(this);
 }
@@ -92,6 +99,14 @@ void OrvanCore::setThreadCount(int count) {
 void OrvanCore::setEnableDebugLog(bool enable) {
   EnableDebugLog_Tool_::getInstance()->fromString(&enableDebugLog, boolToString(enable));
   onPropertyChanged(EnableDebugLog_Name_);
+}
+
+void OrvanCore::addSink(LogSink* sink, std::uint32_t levelMask) { sinks->add(sink, levelMask); }
+
+bool OrvanCore::removeSink(LogSink* sink) { return sinks->remove(sink); }
+
+bool OrvanCore::setSinkLevelMask(LogSink* sink, std::uint32_t levelMask) {
+  return sinks->setLevelMask(sink, levelMask);
 }
 
 void OrvanCore::registerModule(Module* module) {
@@ -120,9 +135,17 @@ void OrvanCore::initialize(const std::string& productName_, const std::string& v
   Portable::createDirectory(getSharedDirectory());
 
   const std::string logName = tag.empty() ? "lastSession.log" : "[" + tag + "]lastSession.log";
-  auto* log = new RegularFile(userDirectory + "/" + logName);
-  SessionLogKeeper::retire(sessionLog.exchange(log));
-  log->openFile(FileStreamMode::Write);
+  // Other threads may log at any time and read the published file without a
+  // lock: it is opened first and published after. A file that cannot be
+  // opened is published closed (the log skips it) before the failure goes on.
+  auto log = std::make_unique<RegularFile>(userDirectory + "/" + logName);
+  try {
+    log->openFile(FileStreamMode::Write);
+  } catch (...) {
+    SessionLogKeeper::retire(sessionLog.exchange(log.release()));
+    throw;
+  }
+  SessionLogKeeper::retire(sessionLog.exchange(log.release()));
 
   Log::info("%s v%s\n", productName.c_str(), getVersion(-1).c_str());
   Log::log("%d CPU Cores\n", static_cast<int>(Portable::getCPUCoreCount()));

@@ -10,14 +10,14 @@
 namespace Orvan {
 namespace Core {
 
-namespace SingletonDetail {
+namespace detail {
 
 namespace {
 
 /// Every singleton class's slot, by type name.
 struct SlotTable {
   Mutex mutex;
-  std::map<std::string, std::unique_ptr<Slot>> slots;
+  std::map<std::string, std::unique_ptr<SingletonSlot>> slots;
 };
 
 SlotTable& slotTable() {
@@ -31,7 +31,7 @@ SlotTable& slotTable() {
 
 }  // namespace
 
-Slot& slotFor(const std::type_info& type) {
+SingletonSlot& singletonSlotFor(const std::type_info& type) {
   std::string key = type.name();
   // Classes in unnamed namespaces of different source files may carry the
   // same name; such a class never crosses a module, so its own type_info
@@ -40,12 +40,12 @@ Slot& slotFor(const std::type_info& type) {
     key += "@" + std::to_string(reinterpret_cast<std::uintptr_t>(&type));
   SlotTable& table = slotTable();
   ThreadLock guard(table.mutex);
-  std::unique_ptr<Slot>& slot = table.slots[key];
-  if (!slot) slot = std::make_unique<Slot>();
+  std::unique_ptr<SingletonSlot>& slot = table.slots[key];
+  if (!slot) slot = std::make_unique<SingletonSlot>();
   return *slot;
 }
 
-void prepareManager() { SingletonManager::getInstance(); }
+void prepareSingletonManager() { SingletonManager::getInstance(); }
 
 void registerSingleton(SingletonInterface* singleton) {
   SingletonManager::registerSingleton(singleton);
@@ -55,7 +55,7 @@ void unregisterSingleton(SingletonInterface* singleton) {
   SingletonManager::unregisterSingleton(singleton);
 }
 
-}  // namespace SingletonDetail
+}  // namespace detail
 
 SingletonManager::SingletonManager() = default;
 

@@ -5,6 +5,7 @@
 
 #include "database/DestroyRanges.h"
 #include "thread/ForcedUnwind.h"
+#include "thread/ParallelState.h"
 
 #include <exception>
 #include <vector>
@@ -58,6 +59,9 @@ void DataBase::clear() {
   // destroyed, it must not make the pool (and so the core module) again.
   if (!ranges.empty()) {
     Parallel parallel;
+    // Every entity must end, also when the clear runs inside a job whose
+    // round is cancelled.
+    Parallel::Internals::makeUncancellable(parallel);
     for (const IndexRange& range : ranges) parallel.add(new EntityDestroyer(&provider, range));
   }  // waits for every destroyer
   provider.reset();

@@ -6,6 +6,8 @@
 
 #include "thread/CurrentProgressStack.h"
 #include "thread/ForcedUnwind.h"
+#include "thread/ParallelState.h"
+#include "thread/PoolScheduler.h"
 
 #include <algorithm>
 #include <atomic>
@@ -21,8 +23,6 @@ namespace {
 
 /// Parallel::LoopRunner: runs a piece of the loop's items.
 using Runner = void (*)(const void* body, std::size_t& first, std::size_t last);
-/// Parallel::recordCaughtFailure on the helpers' Parallel, called in a catch.
-using FailureRecorder = void (*)(Parallel& helpers);
 
 /// A piece takes at most about 1/sharesPerThread of a thread's share of the
 /// items left.
@@ -35,7 +35,7 @@ class Loop {
   /// A loop over `count_` items that up to `helperCount` helper jobs of
   /// `helpers_` may join.
   Loop(std::size_t count_, std::size_t grain_, std::size_t helperCount, ParallelProgress* progress_,
-       Runner runner_, const void* body_, Parallel& helpers_, FailureRecorder recordFailure_)
+       Runner runner_, const void* body_, Parallel& helpers_)
       : count(count_),
         grain(grain_),
         shareShift(shiftFor(sharesPerThread * (helperCount + 1))),
@@ -43,7 +43,6 @@ class Loop {
         runner(runner_),
         body(body_),
         helpers(helpers_),
-        recordFailure(recordFailure_),
         unspawned(helperCount),
         cursor(0) {}
 
@@ -78,21 +77,34 @@ class Loop {
     return shift;
   }
 
-  /// Takes pieces and runs them until none is left.
+  /// Takes pieces and runs them until none is left, or the loop's round is
+  /// cancelled.
   void work() {
     // The items see the loop's progress on top of their thread's stack, as a
     // job sees its Parallel's.
     currentProgressStack().push(progress);
     std::size_t first = 0;
     std::size_t last = 0;
-    while (claim(first, last)) {
+    // Counted here and added once: every thread of the loop would meet the
+    // others on a shared count at every piece.
+    std::size_t items = 0;
+    while (!cancelled() && claim(first, last)) {
       runPiece(first, last);
+      items += last - first;
       if (progress) step(last - first);
     }
+    ran.fetch_add(items, std::memory_order_relaxed);
     currentProgressStack().pop();
   }
 
+  /// How many items ran, once every thread has left the loop.
+  std::size_t itemsRan() const { return ran.load(std::memory_order_acquire); }
+
  private:
+  /// Whether the round that the loop belongs to was cancelled: that of the
+  /// job that runs it (which its helpers follow).
+  bool cancelled() const { return helpersState.isCancelled(); }
+
   /// Runs the items of one piece. An item that fails is logged and
   /// recorded, and the piece goes on with the next item.
   void runPiece(std::size_t first, std::size_t last) {
@@ -101,7 +113,7 @@ class Loop {
         runner(body, first, last);
       } catch (...) {
         ORVAN_RETHROW_FORCED_UNWIND();
-        recordFailure(helpers);
+        Parallel::Internals::recordCaughtFailure(Parallel::Internals::state(helpers));
         ++first;
       }
     }
@@ -142,7 +154,9 @@ class Loop {
   const void* const body;
   /// The helper jobs' Parallel, which records the items' failures.
   Parallel& helpers;
-  const FailureRecorder recordFailure;
+  const ParallelState& helpersState = Parallel::Internals::state(helpers);
+  /// Items that ran, failed ones included.
+  std::atomic<std::size_t> ran{0};
   /// Helpers that may still be queued.
   std::atomic<std::size_t> unspawned;
   /// The first item that no thread has claimed yet; alone on its cache line,
@@ -162,10 +176,11 @@ Parallel::Failures Parallel::runLoop(std::size_t count, std::size_t grain,
   // Records the items' failures; its jobs are the helpers.
   Parallel helpers;
   helpers.setAutoDelete(true);
+  Parallel::Internals::followEnclosingJob(helpers);
   // A loop of one piece needs no helper, nor the pool.
   std::size_t wanted = 0;
   if (count > std::max<std::size_t>(grain, 1)) {
-    const std::int32_t workers = Pool::instance()->getSize();
+    const std::int32_t workers = Pool::Scheduler::instance().workers();
     if (workers > 0) wanted = static_cast<std::size_t>(workers);
   }
   if (grain == 0) {
@@ -176,11 +191,12 @@ Parallel::Failures Parallel::runLoop(std::size_t count, std::size_t grain,
   }
   const std::size_t pieces = count / grain + (count % grain != 0 ? 1 : 0);
   wanted = std::min(wanted, pieces > 0 ? pieces - 1 : 0);
-  Loop loop(count, grain, wanted, progress, runner, body, helpers,
-            [](Parallel& failed) { failed.recordCaughtFailure(); });
+  Loop loop(count, grain, wanted, progress, runner, body, helpers);
   // The helpers take pieces as workers become free for them; when none is,
-  // this thread runs the whole range, and the wait below withdraws the
-  // helpers that no worker has started.
+  // this thread runs the whole range. The wait below then runs the helpers
+  // that no worker has started, each of which finds no piece left and
+  // returns at once, and meanwhile helps with the waits of the items that
+  // other threads run.
   try {
     loop.spawn(1);
     loop.work();
@@ -191,7 +207,9 @@ Parallel::Failures Parallel::runLoop(std::size_t count, std::size_t grain,
     throw;
   }
   helpers.wait();
-  return helpers.getFailures();
+  Failures failures = helpers.getFailures();
+  failures.ran = loop.itemsRan();
+  return failures;
 }
 
 }  // namespace Core

@@ -5,7 +5,10 @@
 #include <orvan/thread/ThreadLock.h>
 
 #include "thread/ForcedUnwind.h"
+#include "thread/ParallelState.h"
 #include "thread/PoolScheduler.h"
+#include "thread/SpinWait.h"
+#include "thread/ThreadContext.h"
 
 namespace Orvan {
 namespace Core {
@@ -40,9 +43,38 @@ Parallel::Pool* Parallel::Pool::instance() {
   return pool;
 }
 
-void Parallel::Pool::push(Job* job) { scheduler->push(job); }
+void Parallel::Pool::push(Job* job) {
+  ParallelState& owner = ownerState(*job);
+  // The first job after the wait that closed a cancelled round starts a new
+  // round.
+  std::uint8_t closed = ParallelState::cancelledAndClosed;
+  if (owner.round.load(std::memory_order_relaxed) == closed &&
+      owner.round.compare_exchange_strong(closed, ParallelState::running,
+                                          std::memory_order_acq_rel))
+    owner.skipped.store(0, std::memory_order_relaxed);
+  // Counted before it is queued: whoever takes it finishes it, and a waiting
+  // thread must not see the count reach 0 before that.
+  owner.unfinished.fetch_add(1, std::memory_order_relaxed);
+  if (owner.cancellable && owner.isCancelled()) {
+    // Added to a cancelled round: skipped at once.
+    Parallel::Internals::skip(*job);
+    Parallel::Internals::finishJobs(owner, 1);
+    return;
+  }
+  try {
+    scheduler->push(*job);
+  } catch (...) {
+    // No room in the queue (no memory): not queued, so not counted either.
+    Parallel::Internals::finishJobs(owner, 1);
+    throw;
+  }
+}
 
-bool Parallel::Pool::take(Job* job) { return scheduler->take(job); }
+bool Parallel::Pool::take(Job* job) {
+  ParallelState& owner = ownerState(*job);
+  SpinLockGuard guard(owner.queue.takeLock);
+  return !Job::Internals::state(*job).started && owner.queue.remove(*job);
+}
 
 void Parallel::Pool::setSize(std::int32_t count) {
   // Upward read: the refusal names the product the core module was opened for.
@@ -70,145 +102,249 @@ std::vector<std::string> Parallel::Pool::getWorkerNames() const {
 
 Parallel::Pool::Scheduler::Scheduler(Pool& pool_) : pool(pool_), wake(0) {}
 
-void Parallel::Pool::Scheduler::push(Job* job) {
-  job->previous = nullptr;
-  Job* top = incoming.load(std::memory_order_relaxed);
-  do {
-    job->next = top;
-  } while (!incoming.compare_exchange_weak(top, job, std::memory_order_seq_cst,
-                                           std::memory_order_relaxed));
-  // A spinning worker will see the job; otherwise a sleeper is woken for it.
-  // Sequentially consistent with `sleep`: either the pusher sees the worker
-  // that is going to sleep, or that worker sees the count.
-  if (sleeping.load(std::memory_order_seq_cst) > 0 && spinning.load(std::memory_order_seq_cst) == 0)
-    wakeOne();
-}
-
-bool Parallel::Pool::Scheduler::take(Job* job) {
-  SpinLockGuard guard(queueLock);
-  admitIncoming();
-  if (job->started) return false;
-  unlink(job);
-  return true;
-}
-
-Parallel::Job* Parallel::Pool::Scheduler::takeOldest(Parallel& parallel) {
-  SpinLockGuard guard(queueLock);
-  // The incoming jobs are newer than those in the chain: they are needed only
-  // when none of this Parallel's jobs is in the chain.
-  if (!parallel.oldestQueued) admitIncoming();
-  // Without workers no one else would take them: a run of them at once, so
-  // that the lock is taken once for many jobs.
-  const int count = workerCount.load(std::memory_order_relaxed) == 0 ? maxTakenWithoutWorkers : 1;
-  Job* first = nullptr;
-  Job** last = &first;
-  for (int taken = 0; taken < count; ++taken) {
-    Job* job = parallel.oldestQueued;
-    if (!job) break;
-    unlink(job);
-    *last = job;
-    last = &job->next;
+void Parallel::Pool::Scheduler::push(Job& job) {
+  ParallelState& owner = ownerState(job);
+  // The lane that may advertise the owner, found first: making a thread's
+  // context may throw, and must do so before anything is queued.
+  Lane& lane = currentContext().lane;
+  const std::int32_t workers = workerCount.load(std::memory_order_relaxed);
+  bool advertise = false;
+  Sleeper* woken = nullptr;
+  // Everything that touches the owner happens under its queue's put lock,
+  // but for the advertisement: once the lock is left, the job may be taken
+  // and finish, and the owner's wait return.
+  owner.queue.put(job);
+  if (workers == 1)
+    owner.newestStamp.store(stamps.fetch_add(1, std::memory_order_relaxed) + 1,
+                            std::memory_order_relaxed);
+  if (owner.advertisement.load(std::memory_order_relaxed) == ParallelState::notAdvertised) {
+    owner.advertisement.store(ParallelState::advertising, std::memory_order_relaxed);
+    advertise = true;
   }
-  return first;
+  // The threads asleep in the owner's wait registered under this lock (see
+  // sleepForWork): woken, to take the job.
+  if (owner.sleepingWaiters.load(std::memory_order_relaxed) > 0) {
+    SpinLockGuard sleepGuard(owner.sleepLock);
+    woken = owner.sleepers;
+    owner.sleepers = nullptr;
+    owner.sleepingWaiters.store(0, std::memory_order_relaxed);
+  }
+  owner.queue.putLock.unlock();
+  if (advertise) {
+    // Out of the queue's lock: a worker takes the lane's lock first, then a
+    // queue's. The owner's wait does not return while the advertisement is
+    // on its way (see withdrawAdvertisement).
+    SpinLockGuard guard(lane.lock);
+    lane.link(owner);
+    owner.advertisement.store(ParallelState::advertised, std::memory_order_release);
+  }
+  // Each sleeper lives on its thread's stack until its post has woken it.
+  while (woken) {
+    Sleeper* next = woken->next;
+    woken->parker->post();
+    woken = next;
+  }
+  if (workers > 0) wakeIfIdle();
 }
 
-Parallel::Job* Parallel::Pool::Scheduler::tryTakeForWorker(bool admit) {
-  if (!anyQueued() || !queueLock.tryLock()) return nullptr;
-  if (workerCount.load(std::memory_order_relaxed) <= 1 || (admit && !head)) admitIncoming();
-  Job* job = head;
-  if (job) unlink(job);
-  queueLock.unlock();
+void Parallel::Pool::Scheduler::withdrawAdvertisement(ParallelState& state) {
+  JobQueue& queue = state.queue;
+  // Most waits end with the Parallel out of every lane already, taken out by
+  // the worker that took its last job. That worker took it out under the
+  // queue's locks: once they are seen free, and no lane lists the Parallel,
+  // no other thread can reach them again.
+  if (state.advertisement.load(std::memory_order_acquire) == ParallelState::notAdvertised &&
+      !queue.locked() && queue.empty() && queue.small())
+    return;
+  Job** unused = nullptr;
+  for (unsigned round = 0;; ++round) {
+    // Under the queue's locks even when it is out of every lane already: the
+    // worker that took it out may still be about to leave them.
+    queue.takeLock.lock();
+    queue.putLock.lock();
+    const auto advertisement = state.advertisement.load(std::memory_order_acquire);
+    Lane* lane = advertisement == ParallelState::advertised ? state.lane : nullptr;
+    const bool empty = queue.empty();
+    if (empty && advertisement == ParallelState::notAdvertised) unused = queue.shrinkIfEmpty();
+    queue.putLock.unlock();
+    queue.takeLock.unlock();
+    // Jobs queued by another thread meanwhile: the advertisement stays for
+    // them.
+    if (!empty || advertisement == ParallelState::notAdvertised) break;
+    if (!lane) {
+      // The thread that queued the first job is linking the Parallel into its
+      // lane right now: a few steps away.
+      spinRound(round);
+      continue;
+    }
+    // The lane's lock first, then the queue's. Lanes are never freed, so
+    // the lane may be locked even if the Parallel left it meanwhile.
+    lane->lock.lock();
+    queue.takeLock.lock();
+    queue.putLock.lock();
+    const bool stillThere =
+        state.advertisement.load(std::memory_order_relaxed) == ParallelState::advertised &&
+        state.lane == lane && queue.empty();
+    if (stillThere) {
+      lane->unlink(state);
+      state.advertisement.store(ParallelState::notAdvertised, std::memory_order_relaxed);
+      unused = queue.shrinkIfEmpty();
+    }
+    queue.putLock.unlock();
+    queue.takeLock.unlock();
+    lane->lock.unlock();
+    if (stillThere) break;
+  }
+  delete[] unused;
+}
+
+Parallel::Job* Parallel::Pool::Scheduler::takeFromLane(Lane& lane, bool newest, bool thorough) {
+  if (!lane.listing.load(std::memory_order_relaxed)) return nullptr;
+  if (thorough)
+    lane.lock.lock();
+  else if (!lane.lock.tryLock())
+    return nullptr;
+  Job* job = nullptr;
+  ParallelState* state = newest ? lane.newest : lane.oldest;
+  while (state && !job) {
+    ParallelState* following = newest ? state->olderInLane : state->newerInLane;
+    JobQueue& queue = state->queue;
+    SpinLockGuard takeGuard(queue.takeLock);
+    if (newest) {
+      SpinLockGuard putGuard(queue.putLock);
+      job = queue.takeNewest();
+    } else {
+      job = queue.takeOldest();
+    }
+    // Empty now: it leaves the lane, and the next job queued on it advertises
+    // it again. Only once a thread waits for it (or on a thorough look): while
+    // its jobs are still being added, the adding thread would meet the taking
+    // workers on its put lock at every job.
+    if (queue.empty() && (thorough || state->waitingThreads.load(std::memory_order_relaxed) > 0)) {
+      SpinLockGuard putGuard(queue.putLock);
+      if (queue.empty()) {
+        lane.unlink(*state);
+        state->advertisement.store(ParallelState::notAdvertised, std::memory_order_relaxed);
+      }
+    }
+    state = following;
+  }
+  lane.lock.unlock();
   return job;
 }
 
-void Parallel::Pool::Scheduler::admitIncoming() {
-  Job* newest = incoming.exchange(nullptr, std::memory_order_acquire);
-  if (!newest) return;
-  // The incoming stack runs from the newest job to the oldest through `next`;
-  // give it its `previous` links, then join each job, oldest first, behind the
-  // newest queued job of its owner.
-  Job* oldest = newest;
-  for (; oldest->next; oldest = oldest->next) oldest->next->previous = oldest;
-  for (Job* job = oldest; job; job = job->previous) {
-    Parallel& owner = *job->owner;
-    job->olderOfOwner = owner.newestQueued;
-    job->newerOfOwner = nullptr;
-    if (owner.newestQueued)
-      owner.newestQueued->newerOfOwner = job;
-    else
-      owner.oldestQueued = job;
-    owner.newestQueued = job;
+Parallel::Job* Parallel::Pool::Scheduler::takeNewestOfAll() {
+  // Few threads take jobs with a single worker: every lane is read under its
+  // lock, then the newest job is taken from the Parallel found, if it is
+  // still there.
+  std::size_t count;
+  ThreadContext* const* contexts = allContexts(count);
+  Lane* bestLane = nullptr;
+  const ParallelState* best = nullptr;
+  std::uint64_t bestStamp = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    Lane& lane = contexts[i]->lane;
+    if (!lane.listing.load(std::memory_order_relaxed)) continue;
+    SpinLockGuard guard(lane.lock);
+    for (const ParallelState* state = lane.oldest; state; state = state->newerInLane) {
+      const std::uint64_t stamp = state->newestStamp.load(std::memory_order_relaxed);
+      if (state->queue.size() > 0 && (!best || stamp > bestStamp)) {
+        best = state;
+        bestStamp = stamp;
+        bestLane = &lane;
+      }
+    }
   }
-  oldest->next = head;
-  if (head) head->previous = oldest;
-  newest->previous = nullptr;
-  head = newest;
-  // Written only when it changes: every worker that looks for work reads it.
-  if (!chained.load(std::memory_order_relaxed)) chained.store(true, std::memory_order_seq_cst);
+  if (!best) return nullptr;
+  SpinLockGuard guard(bestLane->lock);
+  for (ParallelState* state = bestLane->oldest; state; state = state->newerInLane) {
+    // Compared before it is used: the Parallel may have gone meanwhile, and
+    // is then no longer in the lane.
+    if (state != best) continue;
+    SpinLockGuard takeGuard(state->queue.takeLock);
+    SpinLockGuard putGuard(state->queue.putLock);
+    return state->queue.takeNewest();
+  }
+  return nullptr;
 }
 
-void Parallel::Pool::Scheduler::unlink(Job* job) {
-  if (job->previous)
-    job->previous->next = job->next;
-  else if (head == job)
-    head = job->next;
-  if (job->next) job->next->previous = job->previous;
-  job->previous = nullptr;
-  job->next = nullptr;
+Parallel::Job* Parallel::Pool::Scheduler::findJob(ThreadContext& context, bool thorough) {
+  if (workerCount.load(std::memory_order_relaxed) == 1) return takeNewestOfAll();
+  if (Job* job = takeFromLane(context.lane, true, thorough)) return job;
+  std::size_t count;
+  ThreadContext* const* contexts = allContexts(count);
+  if (count < 2) return nullptr;
+  const std::size_t start = context.random() % count;
+  for (std::size_t i = 0; i < count; ++i) {
+    ThreadContext* other = contexts[(start + i) % count];
+    if (other == &context) continue;
+    if (Job* job = takeFromLane(other->lane, false, thorough)) return job;
+  }
+  return nullptr;
+}
 
-  Parallel& owner = *job->owner;
-  if (job->olderOfOwner)
-    job->olderOfOwner->newerOfOwner = job->newerOfOwner;
-  else
-    owner.oldestQueued = job->newerOfOwner;
-  if (job->newerOfOwner)
-    job->newerOfOwner->olderOfOwner = job->olderOfOwner;
-  else
-    owner.newestQueued = job->olderOfOwner;
-  job->olderOfOwner = nullptr;
-  job->newerOfOwner = nullptr;
-  job->started = true;
-  if (!head) chained.store(false, std::memory_order_seq_cst);  // only the last job empties it
+bool Parallel::Pool::Scheduler::anyAdvertised() {
+  std::size_t count;
+  ThreadContext* const* contexts = allContexts(count);
+  for (std::size_t i = 0; i < count; ++i)
+    if (contexts[i]->lane.listing.load(std::memory_order_seq_cst)) return true;
+  return false;
+}
+
+bool Parallel::Pool::Scheduler::anyQueued() {
+  std::size_t count;
+  ThreadContext* const* contexts = allContexts(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    Lane& lane = contexts[i]->lane;
+    SpinLockGuard guard(lane.lock);
+    for (const ParallelState* state = lane.oldest; state; state = state->newerInLane)
+      if (state->queue.size() > 0) return true;
+  }
+  return false;
 }
 
 void Parallel::Pool::Scheduler::work() {
+  ThreadContext& context = currentContext();
   // The count of finished jobs is settled per owner: before a job of another
   // owner, before sleeping, and as soon as no job is at hand while a thread
   // waits for the owner, so that the thread adding the jobs does not meet
   // their finishing on `unfinished` at every add.
   Owed owed;
   for (;;) {
-    Job* job = tryTakeForWorker(false);
-    if (!job && anyQueued()) {
-      // Jobs are still coming in: moved into the chain a moment later, a
-      // few at once, rather than one by one as they arrive.
-      for (unsigned round = 0; round < pollRounds; ++round) relaxProcessor();
-      job = tryTakeForWorker(true);
-    }
+    Job* job = findJob(context, false);
     if (!job) {
       owed.settleIfAwaited();
-      if (takeStop()) {
-        owed.settle();
-        return;
+      if (stops.load(std::memory_order_acquire) > 0) {
+        // Before leaving, a look into every lane, held or not: a stop never
+        // leaves a queued job behind while this worker could take it.
+        job = findJob(context, true);
+        if (!job && takeStop()) {
+          owed.settle();
+          context.blocks.countOffGiven();
+          return;
+        }
       }
-      job = spinForJob(owed);
+      if (!job) job = spinForJob(context, owed);
+      // A thorough look before sleeping, which also drops the Parallels left
+      // in lanes with empty queues: they would keep it from sleeping.
+      if (!job) job = findJob(context, true);
       if (!job) {
         owed.settle();
+        context.blocks.countOffGiven();
         sleep();
         continue;
       }
     }
+    ParallelState& owner = ownerState(*job);
     // More work than this worker: when no one looks for it, a sleeper does.
     // Each worker woken so wakes the next while jobs are left, so a burst
     // reaches every worker, one wake at a time.
-    if (sleeping.load(std::memory_order_seq_cst) > 0 && anyQueued() &&
-        spinning.load(std::memory_order_seq_cst) == 0)
-      wakeOne();
-    if (job->owner != owed.owner) {
+    if (owner.queue.size() > 0) wakeIfIdle();
+    if (&owner != owed.owner) {
       owed.settle();
-      owed.owner = job->owner;
+      owed.owner = &owner;
     }
-    job->runUncounted();
+    Job::Internals::runUncounted(*job);
     ++owed.count;
   }
 }
@@ -217,21 +353,14 @@ bool Parallel::Pool::Scheduler::takeStop() {
   return takeOneIfAny(stops, std::memory_order_acq_rel);
 }
 
-Parallel::Job* Parallel::Pool::Scheduler::spinForJob(Owed& owed) {
-  std::int32_t current = spinning.load(std::memory_order_relaxed);
-  do {
-    if (current >= maxSpinning) return nullptr;
-  } while (!spinning.compare_exchange_weak(current, current + 1, std::memory_order_seq_cst,
-                                           std::memory_order_relaxed));
+Parallel::Job* Parallel::Pool::Scheduler::spinForJob(ThreadContext& context, Owed& owed) {
+  spinning.fetch_add(1, std::memory_order_seq_cst);
   Job* job = nullptr;
   for (unsigned round = 0; round < spinRounds; ++round) {
     if (stops.load(std::memory_order_relaxed) > 0) break;
-    // Now and then, not at every round: jobs that a busy thread pushes one
-    // after the other are then moved into the chain by the dozen, and the
-    // pusher's `incoming` is not taken from it at every push.
     if (round % pollRounds == 0) {
       owed.settleIfAwaited();
-      if (!queueLock.isLocked() && (job = tryTakeForWorker(true))) break;
+      if ((job = findJob(context, false))) break;
     }
     spinRound(round);
   }
@@ -245,7 +374,7 @@ void Parallel::Pool::Scheduler::sleep() {
   // arrived is seen here, unless a spinner is still there to take it (and
   // the last spinner to leave looks again, as this worker does now).
   if (stops.load(std::memory_order_seq_cst) > 0 ||
-      (anyQueued() && spinning.load(std::memory_order_seq_cst) == 0)) {
+      (anyAdvertised() && spinning.load(std::memory_order_seq_cst) == 0)) {
     // Withdraw, unless a waker has claimed this sleeper (or another one)
     // already; then its post is on the way and is taken below.
     if (takeOneIfAny(sleeping, std::memory_order_seq_cst)) return;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace Orvan {
 namespace Core {
@@ -37,9 +38,18 @@ std::int64_t shareOf(const ParallelProgress& progress) {
   return std::llround(std::min(fraction, 1.0) * static_cast<double>(unitsPerStep));
 }
 
-/// The magnitude of a count or total (a negative total counts down to itself).
+/// The magnitude of a total (a negative total counts down to itself).
 std::int64_t magnitude(std::int32_t value) {
   return value < 0 ? -static_cast<std::int64_t>(value) : value;
+}
+
+/// `count` plus `steps`, held at the limits of the 64-bit range.
+std::int64_t addSteps(std::int64_t count, std::int32_t steps) {
+  constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t least = std::numeric_limits<std::int64_t>::min();
+  if (steps > 0 && count > most - steps) return most;
+  if (steps < 0 && count < least - steps) return least;
+  return count + steps;
 }
 
 }  // namespace
@@ -75,7 +85,7 @@ void ParallelProgress::step(std::int32_t steps) {
     if (total < 0) {
       count = total;
     } else {
-      count += steps;
+      count = addSteps(count, steps);
     }
     if (steps > 0) detachedShare -= std::min(detachedShare, steps * unitsPerStep);
   }
@@ -84,13 +94,19 @@ void ParallelProgress::step(std::int32_t steps) {
 
 double ParallelProgress::getProgress() const {
   ThreadLock guard(mutex);
-  const std::int64_t expected = magnitude(total) * unitsPerStep;
-  if (expected == 0) return 1.0;
-  // A negative total is complete once its count has been set to it.
-  std::int64_t finished =
-      (total < 0 ? magnitude(count) : std::int64_t{count}) * unitsPerStep + detachedShare;
-  for (const ParallelProgress* child : children) finished += shareOf(*child);
-  const double fraction = static_cast<double>(finished) / static_cast<double>(expected);
+  const std::int64_t steps = magnitude(total);
+  if (steps == 0) return 1.0;
+  std::int64_t shares = detachedShare;
+  for (const ParallelProgress* child : children) shares += shareOf(*child);
+  // A negative total is complete once its count has been set to it. The
+  // counted steps are brought into the range where the sum stays exact and
+  // cannot overflow, which changes no fraction: shares are never negative, so
+  // `steps` finished steps already make the work complete, and at fewer than
+  // -(shares / unitsPerStep + 1) the sum is below 0 whatever the shares.
+  std::int64_t counted = total < 0 ? (count == total ? steps : 0) : count;
+  counted = std::max(std::min(counted, steps), -(shares / unitsPerStep + 1));
+  const std::int64_t finished = counted * unitsPerStep + shares;
+  const double fraction = static_cast<double>(finished) / static_cast<double>(steps * unitsPerStep);
   return std::max(0.0, std::min(fraction, 1.0));
 }
 
@@ -101,7 +117,9 @@ std::int32_t ParallelProgress::getTotal() const {
 
 std::int32_t ParallelProgress::getCount() const {
   ThreadLock guard(mutex);
-  return count;
+  constexpr std::int64_t most = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int64_t least = std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(std::max(least, std::min(count, most)));
 }
 
 }  // namespace Core

@@ -1,26 +1,27 @@
-// The inside of the job pool: its queue, its workers, and how idle workers
-// sleep and are woken.
+// The inside of the job pool: the workers, how they find jobs, and how idle
+// workers sleep and are woken.
 //
-// Queue. A job is pushed without a lock onto `incoming`, a stack linked
-// through the jobs' `next`. Whoever takes a job holds `queueLock` and first
-// moves every incoming job, newest first, in front of `head`, the chain of
-// queued jobs (linked both ways through `previous` and `next`), and behind the
-// newest queued job of its owner. Workers then take `head`, the newest job; a
-// waiting thread takes its Parallel's oldest.
+// Finding jobs. A job is queued on its own Parallel (JobQueue.h); a Parallel
+// with queued jobs is advertised in the lane of the thread that queued them
+// (ThreadContext.h). A worker takes the newest job of the newest Parallel of
+// its own lane, else the oldest job of the oldest Parallel of another
+// thread's lane, starting from a random one: in a recursion that is the
+// largest piece left. A single worker takes the newest job of all instead.
 //
-// Waking. `incoming` and `chained` tell without the lock whether a job is
-// queued. A worker that finds none spins on them for a while (at most
-// `maxSpinning` at once), then sleeps on `wake`. A push wakes a sleeper only
-// when no worker spins; a worker that takes a job while more are queued and
-// none spins wakes the next sleeper, so that a burst reaches every worker
-// while a trickle of jobs costs no wake in the kernel.
+// Waking. Workers that run out of work spin, looking for jobs, for some tens
+// of microseconds, then sleep on `wake`. A job queued while no worker spins
+// wakes a sleeper; a worker that takes a job while more are queued and none
+// spins wakes the next, so that a burst reaches every worker while a trickle
+// of jobs costs no wake in the kernel. Only workers that have just run out of
+// work spin: with work coming rarely, the pool is asleep.
 #pragma once
 
 #include <orvan/thread/Mutex.h>
 #include <orvan/thread/Parallel.h>
 #include <orvan/thread/Semaphore.h>
 
-#include "thread/SpinWait.h"
+#include "thread/Internal.h"
+#include "thread/ParallelState.h"
 
 #include <atomic>
 #include <cstddef>
@@ -30,69 +31,57 @@
 namespace Orvan {
 namespace Core {
 
-/// Internal to the library: the pool's class is exported, its scheduler is
-/// not (a nested class would otherwise take the pool's visibility).
-#if defined(__GNUC__) && !defined(_WIN32)
-#define ORVAN_SCHEDULER_VISIBILITY __attribute__((visibility("hidden")))
-#else
-#define ORVAN_SCHEDULER_VISIBILITY
-#endif
+class Lane;
+class ThreadContext;
 
-class ORVAN_SCHEDULER_VISIBILITY Parallel::Pool::Scheduler {
+class ORVAN_INTERNAL Parallel::Pool::Scheduler {
  public:
   explicit Scheduler(Pool& pool);
 
-  /// Queues `job` as the newest job.
-  void push(Job* job);
-  /// Withdraws `job` if no one has taken it.
-  bool take(Job* job);
-  /// Withdraws the oldest queued job of `parallel` (without workers, up to
-  /// `maxTakenWithoutWorkers` of them, oldest first, linked through `next`);
-  /// null when none is queued.
-  Job* takeOldest(Parallel& parallel);
+  /// The scheduler of the process's pool, which is built if need be.
+  static Scheduler& instance() { return *Pool::instance()->scheduler; }
+
+  /// Queues `job`, already counted by its owner, as the newest job of its
+  /// owner, advertises the owner if it is not, and wakes a sleeping waiter of
+  /// the owner or a sleeping worker as needed.
+  void push(Job& job);
+
+  /// Takes `state` out of its lane, once its queue is empty, so that no lane
+  /// points to it; before its `wait` returns.
+  static void withdrawAdvertisement(ParallelState& state);
+
   /// The loop of a worker: runs jobs until it meets a stop request while no
   /// job is queued; spins, then sleeps, while there is neither.
   void work();
-  /// Whether a job is queued, in `incoming` or in the chain.
-  bool anyQueued() const {
-    return incoming.load(std::memory_order_seq_cst) || chained.load(std::memory_order_seq_cst);
-  }
+
+  /// Whether any Parallel has a queued job (for `setSize`).
+  bool anyQueued();
+
+  /// The number of workers.
+  std::int32_t workers() const { return workerCount.load(std::memory_order_relaxed); }
 
   /// Starts workers numbered from 0 while the number is below `count`.
   /// Called with `sizeMutex` held.
   void startWorkers(std::int32_t count);
   /// Asks every worker to stop, then joins and deletes each one. Called with
-  /// `sizeMutex` held and no job queued.
+  /// `sizeMutex` held.
   void stopWorkers();
 
   /// The workers in creation order; guarded by `sizeMutex`.
   std::vector<Parallel::Thread*> threads;
-  /// Serialises resizing, which must not hold the queue lock while it joins
-  /// workers (they need it to stop).
+  /// Serialises resizing, which must not hold any pool lock while it joins
+  /// workers.
   mutable Mutex sizeMutex;
 
  private:
-  /// Moves the incoming jobs into the chain. Called with `queueLock` held.
-  void admitIncoming();
-  /// Unlinks a queued job from the chain and from its owner's queued jobs
-  /// and marks it started. Called with `queueLock` held.
-  void unlink(Job* job);
-  /// For a worker: a queued job, taken; null when none is at hand or when
-  /// another thread holds the queue lock. With one worker it is the newest.
-  /// With more, it is the newest of the chain; the incoming jobs are moved
-  /// into the chain only when `admit` is set and the chain is empty, so that
-  /// workers draining a busy queue leave the pushers' `incoming` alone.
-  Job* tryTakeForWorker(bool admit);
-  /// Consumes one pending stop request, if there is one.
-  bool takeStop();
   /// The finished jobs of one owner that a worker has not counted yet. The
   /// owner cannot go meanwhile, as it waits for them.
   struct Owed {
-    Parallel* owner = nullptr;
+    ParallelState* owner = nullptr;
     std::int64_t count = 0;
     /// Counts them now.
     void settle() {
-      if (count) owner->finishJobs(count);
+      if (count) Parallel::Internals::finishJobs(*owner, count);
       count = 0;
     }
     /// Counts them now if a thread waits for the owner.
@@ -101,46 +90,53 @@ class ORVAN_SCHEDULER_VISIBILITY Parallel::Pool::Scheduler {
     }
   };
 
-  /// If fewer than `maxSpinning` workers spin already: spins for a while
-  /// until it takes a job (answered) or a stop is requested (null). Null at
-  /// once otherwise. Settles `owed` on the way when a thread starts waiting
+  /// A queued job for a worker of `context`, taken; null when none is at
+  /// hand. Without `thorough` it skips the lanes that others hold.
+  Job* findJob(ThreadContext& context, bool thorough);
+  /// A job from `lane`: the newest job of its newest Parallel when `newest`
+  /// is set, else the oldest of its oldest. Drops from the lane the Parallels
+  /// found empty that a thread waits for (all of them when `thorough`). Null
+  /// when the lane has none (or, without `thorough`, is held by another
+  /// thread).
+  static Job* takeFromLane(Lane& lane, bool newest, bool thorough);
+  /// For a single worker: the newest queued job of all, taken.
+  Job* takeNewestOfAll();
+  /// Spins for a while until it takes a job (answered) or a stop is
+  /// requested (null). Settles `owed` on the way when a thread starts waiting
   /// for its owner.
-  Job* spinForJob(Owed& owed);
+  Job* spinForJob(ThreadContext& context, Owed& owed);
   /// Sleeps on `wake`, unless a stop was requested or work arrived that no
   /// spinner is there to take.
   void sleep();
   /// Wakes one sleeping worker, if there is one.
   void wakeOne();
+  /// Wakes a sleeping worker when some may be and none spins.
+  void wakeIfIdle() {
+    if (sleeping.load(std::memory_order_seq_cst) > 0 &&
+        spinning.load(std::memory_order_seq_cst) == 0)
+      wakeOne();
+  }
+  /// Consumes one pending stop request, if there is one.
+  bool takeStop();
+  /// Whether some lane lists a Parallel.
+  static bool anyAdvertised();
 
-  /// How many workers spin for work at once; the others sleep. Each spinner
-  /// takes processor time from the threads that produce the work.
-  static constexpr std::int32_t maxSpinning = 2;
   /// How many rounds of `spinRound` a worker spins before it sleeps: some
   /// tens of microseconds, about the time a sleep and a wake cost together.
   static constexpr unsigned spinRounds = 2000;
+  /// Every how many rounds a spinner looks for work.
+  static constexpr unsigned pollRounds = 16;
   /// How many jobs a waiting thread takes at once from a pool without
   /// workers.
   static constexpr int maxTakenWithoutWorkers = 64;
-  /// Every how many rounds a spinner looks for work.
-  static constexpr unsigned pollRounds = 16;
 
-  /// The fields that different threads write apart from each other sit on
-  /// cache lines of their own, so that a worker taking the lock does not slow
-  /// down a thread pushing a job.
   static constexpr std::size_t cacheLine = 64;
 
   Pool& pool;
-  /// Guards `head`, the links of queued jobs, their `started` flags and the
-  /// owners' chains of queued jobs.
-  alignas(cacheLine) SpinLock queueLock;
-  /// The newest admitted job that no one has taken; guarded by `queueLock`.
-  Job* head = nullptr;
-  /// Jobs pushed and not yet admitted, newest first through `next`.
-  alignas(cacheLine) std::atomic<Job*> incoming{nullptr};
-  /// Whether `head` is set, for those who look without the lock.
-  alignas(cacheLine) std::atomic<bool> chained{false};
-  /// The number of workers, for `tryTakeForWorker` and `takeOldest`.
-  std::atomic<std::int32_t> workerCount{0};
+  /// The number of workers; read by every thread that queues a job.
+  alignas(cacheLine) std::atomic<std::int32_t> workerCount{0};
+  /// With a single worker: the stamp of the newest job queued.
+  alignas(cacheLine) std::atomic<std::uint64_t> stamps{0};
   /// Stop requests not yet consumed.
   alignas(cacheLine) std::atomic<std::int32_t> stops{0};
   /// Workers that spin for work, and workers asleep (or about to sleep) on
@@ -149,6 +145,8 @@ class ORVAN_SCHEDULER_VISIBILITY Parallel::Pool::Scheduler {
   alignas(cacheLine) std::atomic<std::int32_t> sleeping{0};
   /// Posted once for each claimed sleeper.
   Semaphore wake;
+
+  friend class Parallel::Internals;
 };
 
 }  // namespace Core

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace Orvan {
 namespace Core {
@@ -10,6 +11,10 @@ namespace Core {
 /// a thread that was not started through Thread (or once its Thread has been
 /// destroyed from its own `run`).
 std::string runningThreadName();
+
+/// The same without a copy, for code that must not allocate; the text stays
+/// valid while the calling thread runs that Thread's `run`.
+std::string_view runningThreadNameView();
 
 }  // namespace Core
 }  // namespace Orvan

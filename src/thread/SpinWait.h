@@ -62,8 +62,9 @@ class SpinLock {
            !locked.exchange(true, std::memory_order_acquire);
   }
   void unlock() { locked.store(false, std::memory_order_release); }
-  /// Whether some thread holds the lock now.
-  bool isLocked() const { return locked.load(std::memory_order_relaxed); }
+  /// Whether some thread holds the lock now. When it answers false, the
+  /// writes of the last holder, made before it left the lock, are seen.
+  bool isLocked() const { return locked.load(std::memory_order_acquire); }
 
  private:
   std::atomic<bool> locked{false};

@@ -6,8 +6,9 @@
 
 #include "thread/HostKeys.h"
 #include "thread/RunningThread.h"
-#include "utils/ThreadExit.h"
 #include "thread/ReportFailure.h"
+#include "utils/ModulePin.h"
+#include "utils/ThreadExit.h"
 
 #include <cstdint>
 #include <deque>
@@ -125,6 +126,10 @@ Thread::~Thread() {
 
 void Thread::start() {
   join();
+  // A thread of the library runs the library's code until it ends, and the job
+  // pool's workers end only with the process: a host that unloads the plugin
+  // holding the library must not unmap that code under them.
+  Portable::pinLibraryModule();
   running.store(true);
   started = true;
   try {
@@ -208,7 +213,11 @@ std::int32_t Thread::getCurrentKey() {
   return hostKey;
 }
 
-std::string runningThreadName() { return runningThread ? runningThread->getName() : std::string(); }
+std::string runningThreadName() { return std::string(runningThreadNameView()); }
+
+std::string_view runningThreadNameView() {
+  return runningThread ? std::string_view(runningThread->getName()) : std::string_view();
+}
 
 std::uint32_t Thread::entry(void* thread) {
   Thread* self = static_cast<Thread*>(thread);

@@ -94,10 +94,18 @@ enum class RemoveResult { Removed, Missing, NotOwned, Failed };
 
 /// Removes `path`, which must belong to the calling user, and, when it is a
 /// folder, everything in it. A link, at `path` or anywhere inside, is removed
-/// itself: its target is never followed. Missing when nothing had that name,
-/// NotOwned (nothing touched) for another user's, Failed when something is
-/// left.
+/// itself: its target is never followed. Works without recursion and with a
+/// fixed number of open descriptors or handles, however deep the tree. What
+/// another process removes meanwhile counts as removed. Missing when nothing
+/// had that name, NotOwned (nothing touched) for another user's, Failed when
+/// something is left, or when a folder on the way was moved meanwhile (the
+/// removal then stops, touching nothing outside the tree).
 RemoveResult removeOwnTree(const std::string& path);
+
+/// Removes the file (or link) `path` itself. Removed when this call removed
+/// it, Missing when nothing had that name (another process may have been
+/// faster), Failed otherwise.
+RemoveResult removeFile(const std::string& path);
 
 }  // namespace backend
 }  // namespace Portable

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "text/Utf8Encode.h"
+
 namespace Orvan {
 namespace Core {
 namespace Portable {
@@ -65,47 +67,17 @@ ValueKind parseValueLine(const std::string& line, std::string& name, std::string
   return ValueKind::invalid;
 }
 
-/// Appends the UTF-8 form of the code point `c` (at most U+10FFFF).
-void appendUtf8(std::string& text, char32_t c) {
-  if (c < 0x80) {
-    text += static_cast<char>(c);
-  } else if (c < 0x800) {
-    text += static_cast<char>(0xC0 | (c >> 6));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    text += static_cast<char>(0xE0 | (c >> 12));
-    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    text += static_cast<char>(0xF0 | (c >> 18));
-    text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 /// UTF-8 of the UTF-16LE units in `bytes` from `offset` on.
 std::string utf16LittleEndianToUtf8(const std::string& bytes, std::size_t offset) {
-  const auto unitAt = [&bytes](std::size_t i) {
-    return static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                 (static_cast<unsigned char>(bytes[i + 1]) << 8));
+  const auto unitAt = [&bytes, offset](std::size_t i) {
+    const std::size_t at = offset + 2 * i;
+    return static_cast<char32_t>(static_cast<unsigned char>(bytes[at]) |
+                                 (static_cast<unsigned char>(bytes[at + 1]) << 8));
   };
-  constexpr char32_t replacement = 0xFFFD;
   std::string text;
-  text.reserve((bytes.size() - offset) / 2);
-  for (std::size_t i = offset; i + 1 < bytes.size(); i += 2) {
-    const char16_t unit = unitAt(i);
-    if (unit < 0xD800 || unit > 0xDFFF) {
-      appendUtf8(text, unit);
-    } else if (unit <= 0xDBFF && i + 3 < bytes.size() && unitAt(i + 2) >= 0xDC00 &&
-               unitAt(i + 2) <= 0xDFFF) {
-      appendUtf8(text, 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
-                           (static_cast<char32_t>(unitAt(i + 2)) - 0xDC00));
-      i += 2;
-    } else {
-      appendUtf8(text, replacement);
-    }
-  }
+  const std::size_t units = (bytes.size() - offset) / 2;
+  text.reserve(units);
+  appendUtf16AsUtf8(text, units, unitAt);
   return text;
 }
 

@@ -1,6 +1,7 @@
 // The operating system's secure random source, and the turning of its bytes into
 // session-identifier letters. Internal to the library: the tests reach the
-// letters through the internal target.
+// letters through the internal target. The system calls are in
+// SecureRandomBackend.h.
 #pragma once
 
 #include <cstddef>

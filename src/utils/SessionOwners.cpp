@@ -121,12 +121,14 @@ int removeStaleSessions(const std::string& parent, const std::string& ownIdentif
     Owner owner;
     if (!backend::readOwnFile(marker, markerLimit, text) || !parseMarker(text, owner)) continue;
     if (owner.product != product || owner.user != user || !ownerEnded(owner)) continue;
+    // The marker goes only once the folder is gone, so that what is left of
+    // a folder keeps its marker for a later call. Other processes may remove
+    // the same folders at the same time: the one whose removal of the marker
+    // succeeds counts the session, and only that one.
     const backend::RemoveResult result = backend::removeOwnTree(parent + "/" + identifier);
-    if (result == backend::RemoveResult::Removed)
-      ++removed;
-    else if (result != backend::RemoveResult::Missing)
-      continue;  // the marker stays with what is left
-    backend::removeOwnTree(marker);
+    if (result != backend::RemoveResult::Removed && result != backend::RemoveResult::Missing)
+      continue;
+    if (backend::removeFile(marker) == backend::RemoveResult::Removed) ++removed;
   }
   return removed;
 }

@@ -3,7 +3,8 @@
 //
 // A slot holds one value per thread, null at first; the system calls the
 // slot's callback with the value on every thread that ends holding a value
-// other than null. Internal to the library; only the thread subsystem uses it.
+// other than null. Internal to the library: the thread subsystem and the wide
+// XML node pools use it. The system calls are in ThreadExitBackend.h.
 #pragma once
 
 #include <cstdint>

@@ -18,17 +18,22 @@ enum CharacterClass : std::uint8_t {
   /// Where a run of plain text stops: white space, "<" and the null
   /// character, which may be the text's terminator.
   TextStop = 4,
+  /// `TextStop` and "&", which starts a reference: where plain text stops
+  /// when references are decoded.
+  TextOrReferenceStop = 8,
 };
 
 constexpr std::array<std::uint8_t, 256> makeClassTable() {
   std::array<std::uint8_t, 256> table{};
   for (int c = 0; c < 256; ++c) {
     std::uint8_t flags = 0;
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') flags |= Space | TextStop;
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+      flags |= Space | TextStop | TextOrReferenceStop;
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
         c == '_' || c == ':')
       flags |= NameCharacter;
-    if (c == '<' || c == '\0') flags |= TextStop;
+    if (c == '<' || c == '\0') flags |= TextStop | TextOrReferenceStop;
+    if (c == '&') flags |= TextOrReferenceStop;
     table[static_cast<std::size_t>(c)] = flags;
   }
   return table;

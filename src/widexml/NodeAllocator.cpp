@@ -1,11 +1,14 @@
 #include "widexml/NodeAllocator.h"
 
+#include <orvan/diagnostics/Exception.h>
 #include <orvan/widexml/NodeMemory.h>
 
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <new>
+
+#include "utils/ThreadExit.h"
 
 namespace rq {
 namespace detail {
@@ -66,11 +69,56 @@ void deleteChunk(void* chunk, std::size_t size) {
   heldBytes.fetch_sub(size, std::memory_order_relaxed);
 }
 
+/// What a thread that allocates nodes keeps of its own: its pool, and whether
+/// the pool was left at the thread's end. Trivially destructible, so that it
+/// stays readable while the thread ends.
+struct ThreadState {
+  Pool* pool;
+  bool left;
+};
+
+thread_local ThreadState threadState = {nullptr, false};
+
+/// Whom a pool's chunks belong to at a given moment, see Pool::owner.
+const void* const collecting = &collecting;
+
 /// The chunks of one thread (or, under the registry's lock, of threads that
 /// have none). Pools are never destroyed: blocks may outlive the thread that
 /// allocated them, and whoever frees one last must still find its pool.
+///
+/// `owner` says who may touch the chunks: the ThreadState of the living
+/// thread that owns the pool, `collecting` while a thread gives an ended
+/// thread's free chunks back, or null for a pool whose thread has ended and
+/// that nobody works on. Blocks freed into a pool that nobody works on are
+/// taken back at once by the thread that frees them, and its chunks that are
+/// then free go back to the heap; a living thread's pool keeps its free chunks
+/// for its next document.
 class Pool {
  public:
+  explicit Pool(const void* initialOwner) : owner(initialOwner) {}
+
+  /// Whether the calling thread, described by `state`, owns the pool.
+  bool ownedBy(const ThreadState* state) const {
+    return owner.load(std::memory_order_relaxed) == state;
+  }
+
+  /// Takes a pool whose thread has ended for `state`; false when someone works
+  /// on it.
+  bool adopt(const ThreadState* state) {
+    const void* expected = nullptr;
+    return owner.compare_exchange_strong(expected, state, std::memory_order_acquire,
+                                         std::memory_order_relaxed);
+  }
+
+  /// On the ending thread that owns the pool: gives back the chunks that are
+  /// free, lets go of the pool and then takes back what other threads freed
+  /// in the meantime.
+  void abandon() {
+    releaseSpare();
+    owner.store(nullptr, std::memory_order_seq_cst);
+    collectOrphaned();
+  }
+
   void* allocate(std::uint32_t sizeClass) {
     Chunk* const chunk = classes[sizeClass].current;
     if (chunk) {
@@ -109,14 +157,16 @@ class Pool {
 
   /// On any other thread: the block waits on a lock-free list until the owner
   /// takes it back. Nothing of the block or its chunk is touched once it is on
-  /// the list, since the owner may reuse both at once.
+  /// the list, since the owner may reuse both at once. A pool whose thread has
+  /// ended has no owner to take it: the freeing thread does.
   void freeRemote(void* block) {
     auto* const freed = static_cast<FreeBlock*>(block);
     FreeBlock* head = remote.load(std::memory_order_relaxed);
     do {
       freed->next = head;
-    } while (!remote.compare_exchange_weak(head, freed, std::memory_order_release,
+    } while (!remote.compare_exchange_weak(head, freed, std::memory_order_seq_cst,
                                            std::memory_order_relaxed));
+    collectOrphaned();
   }
 
   /// Takes back the blocks that other threads freed.
@@ -150,6 +200,14 @@ class Pool {
 
   /// The next pool in the registry's list of pools that no thread owns.
   Pool* nextAbandoned = nullptr;
+
+  /// For the shared pool, under the registry's lock: frees a block from any
+  /// thread, and gives the chunks that are then free back to the heap, since
+  /// no thread keeps the shared pool for its next document.
+  void freeShared(Chunk* chunk, void* block) {
+    free(chunk, block);
+    if (chunk->used == 0) releaseSpare();
+  }
 
  private:
   struct SizeClass {
@@ -221,9 +279,31 @@ class Pool {
     return chunk;
   }
 
+  /// Takes back the blocks freed into a pool whose thread has ended, and
+  /// gives its free chunks to the heap, unless someone else works on it. The
+  /// orders are sequentially consistent, so that a block pushed while another
+  /// thread collects is seen either by that thread's last look at the list or
+  /// by the pusher's own attempt to collect.
+  void collectOrphaned() {
+    while (remote.load(std::memory_order_seq_cst)) {
+      // A plain look first: the pool of a living thread is left alone
+      // without a write to the line that its owner reads on every call.
+      const void* expected = owner.load(std::memory_order_seq_cst);
+      if (expected != nullptr ||
+          !owner.compare_exchange_strong(expected, collecting, std::memory_order_seq_cst,
+                                         std::memory_order_relaxed))
+        return;  // the owner, or whoever collects now, takes the blocks back
+      releaseSpare();
+      owner.store(nullptr, std::memory_order_seq_cst);
+    }
+  }
+
   SizeClass classes[classCount];
   Chunk* spare = nullptr;
-  std::atomic<FreeBlock*> remote{nullptr};
+  /// Apart from each other: other threads push onto `remote` while the owner
+  /// reads `owner` on every call.
+  alignas(64) std::atomic<FreeBlock*> remote{nullptr};
+  alignas(64) std::atomic<const void*> owner;
 };
 
 struct Registry {
@@ -231,8 +311,9 @@ struct Registry {
   /// Pools whose threads have ended, with the chunks still in use.
   Pool* abandoned = nullptr;
   /// For threads that have no pool, such as one whose pool was left at its
-  /// end while its last objects were being destroyed; used under the lock.
-  Pool shared;
+  /// end while its last objects were being destroyed; used under the lock, so
+  /// it always counts as worked on.
+  Pool shared{collecting};
 };
 
 /// Never destroyed, like the pools it holds: static objects destroyed at exit
@@ -242,47 +323,61 @@ Registry& registry() {
   return *instance;
 }
 
-thread_local Pool* threadPool = nullptr;
-/// Set once the thread has left its pool at its end.
-thread_local bool poolLeft = false;
-
-/// Leaves the thread's pool at the thread's end. It keeps the pool itself:
-/// with the emulated thread-local storage of the Windows toolchain, other
-/// thread-local variables may already be reset when this destructor runs.
-struct PoolRelease {
-  Pool* pool = nullptr;
-
-  ~PoolRelease() {
-    threadPool = nullptr;
-    poolLeft = true;
-    if (!pool) return;
-    pool->releaseSpare();
+/// Called as a thread that allocated nodes ends, with its pool: the pool
+/// joins the ones that other threads may take over. Touches no per-thread
+/// variable (see ThreadExit.h): the thread's state shows that it left its
+/// pool by no longer owning it.
+void leavePool(void* value) {
+  auto* const pool = static_cast<Pool*>(value);
+  {
     Registry& shared = registry();
     std::lock_guard<std::mutex> guard(shared.lock);
     pool->nextAbandoned = shared.abandoned;
     shared.abandoned = pool;
   }
-};
+  pool->abandon();
+}
+
+/// Takes an ended thread's pool that nobody works on out of the registry's
+/// list, or answers null.
+Pool* adoptAbandoned(const ThreadState* state) {
+  Registry& shared = registry();
+  std::lock_guard<std::mutex> guard(shared.lock);
+  for (Pool** link = &shared.abandoned; *link; link = &(*link)->nextAbandoned) {
+    Pool* const pool = *link;
+    if (!pool->adopt(state)) continue;
+    *link = pool->nextAbandoned;
+    pool->nextAbandoned = nullptr;
+    return pool;
+  }
+  return nullptr;
+}
 
 /// The calling thread's pool, made or taken over from an ended thread on its
-/// first allocation; null once the thread has left it.
+/// first allocation, and handed to the thread's end; null once the thread has
+/// left it, or when its end cannot be told of the pool.
 Pool* attachPool() {
-  if (poolLeft) return nullptr;
-  thread_local PoolRelease release;
-  if (release.pool) return threadPool = release.pool;
-  Registry& shared = registry();
-  Pool* pool = nullptr;
-  {
-    std::lock_guard<std::mutex> guard(shared.lock);
-    pool = shared.abandoned;
-    if (pool) {
-      shared.abandoned = pool->nextAbandoned;
-      pool->nextAbandoned = nullptr;
-    }
+  ThreadState& state = threadState;
+  if (state.left) return nullptr;
+  if (state.pool) {
+    // The pool was left at the thread's end, and the thread allocates still.
+    state.pool = nullptr;
+    state.left = true;
+    return nullptr;
   }
-  if (!pool) pool = new Pool;
-  release.pool = pool;
-  threadPool = pool;
+  Pool* pool = adoptAbandoned(&state);
+  if (!pool) pool = new Pool(&state);
+  try {
+    static const std::uint32_t slot = Orvan::Core::Portable::createThreadExitSlot(&leavePool);
+    Orvan::Core::Portable::setThreadExitValue(slot, pool);
+  } catch (const Orvan::Exception&) {
+    // Without a call at its end the thread could not leave its pool: it uses
+    // the shared one.
+    leavePool(pool);
+    state.left = true;
+    return nullptr;
+  }
+  state.pool = pool;
   return pool;
 }
 
@@ -298,8 +393,9 @@ void* allocateNode(std::size_t size) {
     return reinterpret_cast<char*>(chunk) + headerSize;
   }
   const auto sizeClass = static_cast<std::uint32_t>(size == 0 ? 0 : (size - 1) / granule);
-  Pool* pool = threadPool;
-  if (!pool) pool = attachPool();
+  ThreadState* const state = &threadState;
+  Pool* pool = state->pool;
+  if (!pool || !pool->ownedBy(state)) pool = attachPool();
   if (pool) return pool->allocate(sizeClass);
   Registry& shared = registry();
   std::lock_guard<std::mutex> guard(shared.lock);
@@ -313,11 +409,19 @@ void freeNode(void* block) noexcept {
     deleteChunk(chunk, chunk->blockSize);
     return;
   }
-  Pool* const pool = threadPool;
-  if (pool && chunk->pool == pool)
+  ThreadState* const state = &threadState;
+  Pool* const pool = chunk->pool;
+  if (pool == state->pool && pool->ownedBy(state)) {
     pool->free(chunk, block);
-  else
-    chunk->pool->freeRemote(block);
+    return;
+  }
+  Registry& shared = registry();
+  if (pool == &shared.shared) {
+    std::lock_guard<std::mutex> guard(shared.lock);
+    shared.shared.freeShared(chunk, block);
+    return;
+  }
+  pool->freeRemote(block);
 }
 
 std::size_t nodeMemoryHeld() { return heldBytes.load(std::memory_order_relaxed); }

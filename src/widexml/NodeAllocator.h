@@ -5,12 +5,14 @@
 // in one burst and freed in another. Each thread allocates from a pool of its
 // own, carved into chunks of one block size each, so that an allocation or a
 // free on the thread that owns the pool is a pointer pop or push with no lock
-// and no atomic operation. A block freed on another thread is handed back to
+// and no read-modify-write. A block freed on another thread is handed back to
 // its pool through a lock-free list that the owner drains when it next needs
-// blocks. Chunks that empty stay with the pool for its next document, so a
-// pool never holds more chunks than it had in use at once; a thread that ends
-// releases its spare chunks and leaves its pool, with the chunks still in use,
-// to the next thread that starts allocating.
+// blocks. Chunks that empty stay with the pool of a living thread for its next
+// document, so a pool never holds more chunks than it had in use at once. When
+// a thread ends (told through ThreadExit.h), its pool gives its free chunks
+// back to the heap, and so does every later free into it: the chunks of ended
+// threads stay held only while blocks in them are in use. The next thread
+// that starts allocating takes the pool over.
 #pragma once
 
 #include <orvan/Export.h>

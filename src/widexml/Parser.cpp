@@ -14,7 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "text/Utf8Decode.h"
 #include "widexml/CharacterClasses.h"
+#include "widexml/References.h"
 
 namespace rq {
 
@@ -82,7 +84,9 @@ class Scanner {
       : p(text),
         end(text + size),
         allowDoctype(options.allowDoctype),
-        allowCdata(options.allowCdata) {}
+        allowCdata(options.allowCdata),
+        decodeEntities(options.decodeEntities),
+        textStop(options.decodeEntities ? detail::TextOrReferenceStop : detail::TextStop) {}
 
   /// Where and why parsing failed: set by every failure, before the empty
   /// document is answered or the early-end error thrown.
@@ -228,8 +232,10 @@ class Scanner {
 
   /// name, optional blanks, "=", optional blanks, and a double-quoted value,
   /// appended to `pendingAttributes`.
-  /// `noName` is the reason given when no name is found.
-  bool parseAttribute(const char* noName) {
+  /// `noName` is the reason given when no name is found. References are
+  /// decoded when `decode` (an element's attribute) and the option ask for it:
+  /// a declaration is a processing instruction, which XML does not read.
+  bool parseAttribute(const char* noName, bool decode) {
     const std::basic_string_view<Char> name = readName();
     if (name.empty()) return fail(p, noName);
     skipSpace();
@@ -240,6 +246,10 @@ class Scanner {
     ++p;
     const Char* const close = findCharacter(p, end, Char('"'));
     if (!close) endedEarly("attribute value not closed");
+    if (decode && decodeEntities) {
+      const Char* const reference = findCharacter(p, close, Char('&'));
+      if (reference) return parseDecodedValue(name, reference, close);
+    }
 // GCC 12 at -O3 for mingw-w64 reports the moved strings as maybe
 // uninitialised inside the inlined string move; they are not.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -251,6 +261,26 @@ class Scanner {
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
+    p = close + 1;
+    return true;
+  }
+
+  /// The rest of `parseAttribute` for a value, from the position to `close`,
+  /// whose first reference is at `reference`: decoded into `valueBuffer`
+  /// first. Kept out of line, so that `parseAttribute` stays small enough to
+  /// be inlined into the loops that call it.
+  [[gnu::noinline]] bool parseDecodedValue(std::basic_string_view<Char> name, const Char* reference,
+                                           const Char* close) {
+    valueBuffer.clear();
+    do {
+      appendCharacters(valueBuffer, p, reference);
+      p = reference;
+      if (!appendReference(valueBuffer, close)) return false;
+      reference = findCharacter(p, close, Char('&'));
+    } while (reference);
+    appendCharacters(valueBuffer, p, close);
+    pendingAttributes.push_back(std::make_unique<Attribute>(std::wstring(name.begin(), name.end()),
+                                                            std::wstring(valueBuffer)));
     p = close + 1;
     return true;
   }
@@ -294,7 +324,7 @@ class Scanner {
         fail(p, "declaration not closed");
         return nullptr;
       }
-      if (!parseAttribute("expected '?>' after declaration")) return nullptr;
+      if (!parseAttribute("expected '?>' after declaration", false)) return nullptr;
     }
   }
 
@@ -338,7 +368,8 @@ class Scanner {
         return TagResult::Failed;
       }
       if (!parseAttribute(pendingAttributes.empty() ? "expected '>' after element name"
-                                                    : "expected '>' after attribute value"))
+                                                    : "expected '>' after attribute value",
+                          true))
         return TagResult::Failed;
     }
   }
@@ -355,22 +386,54 @@ class Scanner {
     return true;
   }
 
-  /// Advances to the next "<" or white space, or to the end.
+  /// At "&": appends the character that the reference stands for to `out`
+  /// and reads past it. `limit` is where the text or value that holds the
+  /// reference ends. False, with the failure noted, for a malformed
+  /// reference, an unknown entity or a character that XML does not allow; a
+  /// text that ends inside a reference ends too early.
+  bool appendReference(std::wstring& out, const Char* limit) {
+    const Char* const at = p;
+    const detail::Reference<Char> reference = detail::readReference(at, limit);
+    switch (reference.outcome) {
+      case detail::ReferenceOutcome::Decoded:
+        Orvan::Core::appendCodePoint(out, reference.character);
+        p = reference.next;
+        return true;
+      case detail::ReferenceOutcome::UnknownEntity:
+        return fail(at, "unknown entity &%s;", std::wstring(at + 1, reference.next - 1));
+      case detail::ReferenceOutcome::NotAllowed:
+        return fail(at, "character reference &%s; not allowed in XML",
+                    std::wstring(at + 1, reference.next - 1));
+      case detail::ReferenceOutcome::MalformedEntity:
+        if (reference.next == end) endedInsideElement();
+        return fail(at, "malformed entity reference");
+      case detail::ReferenceOutcome::MalformedCharacter:
+        if (reference.next == end) endedInsideElement();
+        return fail(at, "malformed character reference");
+    }
+    return fail(at, "malformed entity reference");
+  }
+
+  /// Advances to the next "<" or white space, or to the end; when references
+  /// are decoded, also to the next "&".
   void skipPlainText() {
+    const detail::CharacterClass stop = textStop;
     const Char* q = p;
     for (;;) {
-      while (!isIn(*q, detail::TextStop)) ++q;
+      while (!isIn(*q, stop)) ++q;
       if (*q != L'\0' || q == end) break;
       ++q;  // a null character of the text itself
     }
     p = q;
   }
 
-  /// A text up to the next "<", each run of white space folded to one blank.
-  /// As long as every run is a single blank, which folds to itself, the text
-  /// is taken straight from the input; from the first other run on, it is
-  /// folded into `textBuffer`. Either way the node's text is allocated once,
-  /// at its final size.
+  /// A text up to the next "<", each run of white space folded to one blank
+  /// and, when references are decoded, each reference replaced by its
+  /// character (never folded: "&#32;&#32;" gives two blanks). As long as every
+  /// run is a single blank, which folds to itself, the text is taken straight
+  /// from the input; from the first other run or reference on, it is built in
+  /// `textBuffer`. Either way the node's text is allocated once, at its final
+  /// size. Null when a reference fails.
   std::unique_ptr<XMLText> parseText() {
     const Char* const start = p;
     for (;;) {
@@ -383,8 +446,12 @@ class Scanner {
     textBuffer.clear();
     appendCharacters(textBuffer, start, p);
     for (;;) {
-      skipSpace();
-      textBuffer.push_back(L' ');
+      if (*p == L'&') {
+        if (!appendReference(textBuffer, end)) return nullptr;
+      } else {
+        skipSpace();
+        textBuffer.push_back(L' ');
+      }
       const Char* const run = p;
       skipPlainText();
       appendCharacters(textBuffer, run, p);
@@ -420,7 +487,9 @@ class Scanner {
       skipSpace();
       if (p == end) endedInsideElement();
       if (*p != L'<') {
-        pendingChildren.push_back(parseText());
+        std::unique_ptr<XMLText> text = parseText();
+        if (!text) return nullptr;
+        pendingChildren.push_back(std::move(text));
         continue;
       }
       if (p[1] == L'/') {
@@ -448,6 +517,10 @@ class Scanner {
   const Char* const end;
   const bool allowDoctype;
   const bool allowCdata;
+  const bool decodeEntities;
+  /// Where plain text stops: decided once, so that the scan of a text does
+  /// not ask the option at every character.
+  const detail::CharacterClass textStop;
   const char* reason = nullptr;
   std::wstring reasonName;
   std::vector<OpenElement> open;
@@ -459,6 +532,8 @@ class Scanner {
   std::vector<std::unique_ptr<Attribute>> pendingAttributes;
   /// The text being folded, reused from one text node to the next.
   std::wstring textBuffer;
+  /// A value being decoded, reused from one attribute to the next.
+  std::wstring valueBuffer;
 };
 
 }  // namespace

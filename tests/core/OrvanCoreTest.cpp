@@ -1,7 +1,9 @@
 #include <orvan/core/OrvanCore.h>
 #include <orvan/core/SingletonManager.h>
 
+#include <orvan/IO/RegularFile.h>
 #include <orvan/diagnostics/Exception.h>
+#include <orvan/diagnostics/Log.h>
 #include <orvan/utils/Filesystem.h>
 #include <orvan/utils/Paths.h>
 #include <orvan/utils/Process.h>
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -136,7 +139,32 @@ TEST_F(OrvanCoreTest, SessionLogThatCannotBeOpenedRaisesInvalidFilePath) {
   } catch (const ExceptionFile& e) {
     EXPECT_EQ(e.getMessage(), "Invalid file path '" + path("appdata/Demo/lastSession.log") + "'");
   }
+  // The closed file is kept, and the log skips it.
   ASSERT_NE(core()->sessionLog.load(), nullptr);
+  EXPECT_FALSE(core()->sessionLog.load()->isOpen());
+  EXPECT_NO_THROW(Log::log("skipped\n"));
+}
+
+TEST_F(OrvanCoreTest, AnotherThreadMayLogWhileInitializeOpensTheSessionLog) {
+  // The other thread reads the session log that initialize publishes; the
+  // thread sanitizer reports a race if the file is opened after it is
+  // published.
+  OrvanCore* const instance = core();
+  std::atomic<bool> logging{false};
+  std::atomic<bool> initialized{false};
+  std::thread logger([&] {
+    do {
+      Log::log("from another thread\n");
+      logging.store(true);
+    } while (!initialized.load());
+    Log::log("from another thread, last\n");
+  });
+  while (!logging.load()) std::this_thread::yield();
+  instance->initialize("Demo", "1", "");
+  initialized.store(true);
+  logger.join();
+  const std::string log = Testing::readTextFile(path("appdata/Demo/lastSession.log"));
+  EXPECT_NE(log.find("] from another thread, last\n"), std::string::npos) << log;
 }
 
 TEST_F(OrvanCoreTest, TemporaryFolderThatCanNeverBeCreatedFailsAfterFourAttempts) {
@@ -168,6 +196,40 @@ TEST_F(OrvanCoreTest, NonAsciiDataFolders) {
   EXPECT_EQ(core()->getUserDirectory(), path("Jos\xC3\xA9/AppData/D\xC3\xA9mo"));
   EXPECT_TRUE(Portable::isDirectory(core()->getUserDirectory()));
   EXPECT_TRUE(Portable::fileExists(core()->getUserDirectory() + "/lastSession.log"));
+}
+
+TEST_F(OrvanCoreTest, ASessionUnderADataFolderOf300CharactersWorks) {
+  // Windows itself refuses paths this long without the long-path prefix;
+  // Wine takes them either way. Every path that the library answers or
+  // reports keeps the caller's form.
+  std::string appdata = path("data");
+  while (appdata.size() < 300) appdata += "/folder-of-a-deep-profile";
+  appdata.resize(300);
+  overrideEnvironment("APPDATA", appdata);
+  overrideEnvironment("ALLUSERSPROFILE", appdata + "/all");
+  overrideEnvironment("ORV_TMP_DIR", appdata + "/tmp");
+  core()->initialize("Demo", "1", "");
+  EXPECT_EQ(core()->getUserDirectory(), appdata + "/Demo");
+  EXPECT_TRUE(Portable::isDirectory(appdata + "/Demo"));
+  EXPECT_TRUE(Portable::isDirectory(appdata + "/all/Demo"));
+  EXPECT_TRUE(isSessionFolderOf(core()->getTemporaryDirectory(), appdata + "/tmp"));
+  EXPECT_TRUE(Portable::isDirectory(core()->getTemporaryDirectory()));
+  Log::log("a line in a deep folder\n");
+  EXPECT_NE(
+      Testing::readTextFile(appdata + "/Demo/lastSession.log").find("a line in a deep folder"),
+      std::string::npos);
+  EXPECT_EQ(core()->removeStaleTemporaryDirectories(), 0);
+
+  // A failure names the folder as the caller wrote it.
+  Testing::writeTextFile(appdata + "/file", "x");
+  try {
+    Portable::createDirectory(appdata + "/file/sub");
+    FAIL() << "createDirectory succeeded";
+  } catch (const ExceptionSystem& e) {
+    std::string expected = appdata + "/file";
+    if (Testing::onWindows()) std::replace(expected.begin(), expected.end(), '/', '\\');
+    EXPECT_EQ(e.getMessage(), "error while creating directory " + expected);
+  }
 }
 
 TEST_F(OrvanCoreTest, VersionIsCutToTheAskedDepth) {

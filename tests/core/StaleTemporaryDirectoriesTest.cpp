@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/Files.h"
 #include "support/Processes.h"
+#include "support/SmallStack.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -47,10 +49,20 @@ class StaleTemporaryDirectoriesTest : public Testing::TemporaryFolderTest {
   }
 
   static std::unique_ptr<Testing::ChildProcess> child(const std::string& product,
-                                                      const std::string& tag) {
+                                                      const std::string& tag,
+                                                      const std::string& mode = "") {
+    std::vector<std::string> arguments{product, tag};
+    if (!mode.empty()) arguments.push_back(mode);
     return std::make_unique<Testing::ChildProcess>(
-        Testing::programDirectory() + "/" + ORVAN_SESSION_CHILD,
-        std::vector<std::string>{product, tag});
+        Testing::programDirectory() + "/" + ORVAN_SESSION_CHILD, arguments);
+  }
+
+  /// The folder of a session of `product` whose process has ended.
+  std::string endedSession(const std::string& product) {
+    auto dead = child(product, "dead");
+    const std::string folder = startSession(*dead);
+    dead->kill();
+    return folder;
   }
 
   static bool exists(const std::string& name) {
@@ -166,6 +178,95 @@ TEST_F(StaleTemporaryDirectoriesTest, ALinkInPlaceOfAFolderGoesItselfAndNothingO
   EXPECT_FALSE(exists(deadFolder));
   EXPECT_EQ(Testing::readTextFile(path("outside/keep.txt")), "keep");
   EXPECT_TRUE(exists(linkedFolder));
+}
+
+TEST_F(StaleTemporaryDirectoriesTest, ATreeDeeperThanTheOpenFileLimitGoesOnASmallStack) {
+  // Far more levels than the process may hold files open or a small stack
+  // has room for frames. Under Wine every call walks the whole path, so the
+  // tree is shallower there; Wine also gives a thread more stack than it
+  // asks for, so there the test shows the removal but not its bounds.
+  const int levels = Testing::onWindows() ? 250 : 30000;
+  const std::size_t stack = (Testing::onWindows() ? 128 : 512) * 1024;
+  const std::string folder = endedSession("Stale");
+  ASSERT_FALSE(folder.empty());
+  ASSERT_TRUE(Testing::makeDeepTree(folder, levels));
+  core()->initialize("Stale", "1", "");
+  int removed = -1;
+  {
+    Testing::OpenFileLimit limit(1024);
+    EXPECT_TRUE(limit.isSet() || Testing::onWindows());
+    Testing::runOnSmallStack(stack, [&] { removed = core()->removeStaleTemporaryDirectories(); });
+  }
+  EXPECT_EQ(removed, 1);
+  EXPECT_FALSE(exists(folder));
+  EXPECT_FALSE(exists(folder + ".owner"));
+}
+
+TEST_F(StaleTemporaryDirectoriesTest, TwoProcessesRemovingAtOnceCountEachFolderOnce) {
+  // 200 folders of ended sessions, with some contents each, so that both
+  // processes are at work in the same folders at the same time.
+  const std::string dead = endedSession("Stale");
+  ASSERT_FALSE(dead.empty());
+  const std::string marker = Testing::readTextFile(dead + ".owner");
+  std::vector<std::string> folders;
+  for (int i = 0; i < 200; ++i) {
+    std::string identifier(64, 'a');
+    for (int value = i, at = 63; value > 0; value /= 26, --at)
+      identifier[static_cast<std::size_t>(at)] = static_cast<char>('a' + value % 26);
+    const std::string folder = parent() + "/" + identifier;
+    if (folder != dead) folders.push_back(folder);
+    for (const char* sub : {"/one/two", "/three"}) fs::create_directories(fs::u8path(folder + sub));
+    for (int file = 0; file < 10; ++file)
+      Testing::writeTextFile(folder + "/one/f" + std::to_string(file), "x");
+    Testing::writeTextFile(folder + ".owner", marker);
+  }
+  folders.push_back(dead);
+  fs::create_directories(fs::u8path(dead + "/one"));
+
+  auto first = child("Stale", "first", "remove");
+  auto second = child("Stale", "second", "remove");
+  const std::string firstFolder = startSession(*first);
+  const std::string secondFolder = startSession(*second);
+  ASSERT_FALSE(firstFolder.empty());
+  ASSERT_FALSE(secondFolder.empty());
+  // Both at once, and both alive until both are done: a remover that ended
+  // would leave its own session to the other.
+  first->writeLine("go");
+  second->writeLine("go");
+  int counts[2] = {-1, -1};
+  Testing::ChildProcess* removers[2] = {first.get(), second.get()};
+  for (int i = 0; i < 2; ++i) {
+    const std::string line = removers[i]->readLine();
+    ASSERT_EQ(line.rfind("removed ", 0), 0u) << line;
+    counts[i] = std::stoi(line.substr(8));
+  }
+  // A marker goes only after its folder, and counts for one process only.
+  int gone = 0;
+  for (const std::string& folder : folders) {
+    if (!exists(folder + ".owner")) ++gone;
+    EXPECT_TRUE(exists(folder + ".owner") || !exists(folder)) << folder;
+  }
+  EXPECT_EQ(counts[0] + counts[1], gone) << counts[0] << " + " << counts[1];
+  // On Windows an entry that the other process is deleting stays until its
+  // last handle closes, and a folder that still shows it cannot go yet; under
+  // Wine, a listing taken while the other process deletes may also miss
+  // entries. Such a folder keeps its marker, and a later call finishes it.
+  // POSIX removal never trips over the other process. The removers' own
+  // sessions are left once they have ended.
+  first->kill();
+  second->kill();
+  folders.push_back(firstFolder);
+  folders.push_back(secondFolder);
+  core()->initialize("Stale", "1", "");
+  const int later = core()->removeStaleTemporaryDirectories();
+  EXPECT_EQ(gone + later, static_cast<int>(folders.size()));
+  if (!Testing::onWindows()) {
+    EXPECT_EQ(later, 2);
+  }
+  for (const std::string& folder : folders) {
+    EXPECT_FALSE(exists(folder)) << folder;
+    EXPECT_FALSE(exists(folder + ".owner")) << folder;
+  }
 }
 
 TEST_F(StaleTemporaryDirectoriesTest, IsRefusedBeforeTheSessionHasAFolder) {

@@ -214,6 +214,23 @@ TEST_F(LogTest, LinesFromManyThreadsAreNeverMixedNorLost) {
   EXPECT_EQ(seen.size(), static_cast<std::size_t>(threads * linesPerThread));
 }
 
+TEST_F(LogTest, ALineThatAConsoleLogsWhilePrintingLeavesTheLineBeingPrintedAlone) {
+  // The inner line is formatted while the thread's buffer still holds the
+  // outer one, which the console goes on using.
+  struct LoggingConsole : Console {
+    void print(const std::string& text, int) override {
+      if (text == "outer\n") Log::info("an inner line, longer than the outer one\n");
+      printed.push_back(text);
+    }
+    std::vector<std::string> printed;
+  } logging;
+  core()->setConsole(&logging);
+  Log::info("outer\n");
+  core()->setConsole(&console);
+  EXPECT_EQ(logging.printed,
+            (std::vector<std::string>{"an inner line, longer than the outer one\n", "outer\n"}));
+}
+
 TEST_F(LogTest, NullConsoleRestoresTheCoreModulesOwn) {
   core()->setConsole(nullptr);
   EXPECT_NE(core()->getConsole(), &console);

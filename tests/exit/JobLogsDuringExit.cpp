@@ -27,7 +27,7 @@ struct StoppedDuringExit {
     loggedDuringExit.wait(true);
     stopping = true;
     delete work;  // waits for the job
-    require(ExitCheck::console().count("job finished during exit\n") == 1, "the job's last line");
+    ExitCheck::requireReceived("job finished during exit\n");
     logAndCheck("static destroyed after the job\n");
   }
   Parallel* work = nullptr;
@@ -42,7 +42,7 @@ struct LogsUntilStopped : Parallel::CallBack {
     stoppedDuringExit.started.post();
     bool told = false;
     for (int line = 0; !stopping; ++line) {
-      Log::log("line %d\n", line);  // formatted; no sink before initialisation
+      Log::log("line %d\n", line);  // formatted for the sink alone
       if (exiting && !told) {
         Log::info("job logs during exit\n");
         stoppedDuringExit.loggedDuringExit.post();
@@ -69,6 +69,7 @@ struct LogsUntilTheEnd : Parallel::CallBack {
 
 int main() {
   ExitCheck::console();
+  ExitCheck::sink();
   // Two workers, so that both jobs run on the pool while main returns.
   Parallel::Pool::instance()->setSize(2);
   stoppedDuringExit.work = new Parallel;

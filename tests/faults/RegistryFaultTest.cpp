@@ -16,13 +16,11 @@
 #include "support/Files.h"
 #include "support/Interrupts.h"
 #include "support/TestEnvironment.h"
-#include "utils/RegistryBackend.h"
 
 namespace {
 
 namespace Portable = Orvan::Core::Portable;
 
-const std::string key = "SOFTWARE\\Orvan Software\\OrvanRegistryFault";
 const std::string header = "Windows Registry Editor Version 5.00\r\n\r\n";
 const std::string section = "[HKEY_CURRENT_USER\\SOFTWARE\\Orvan Software\\OrvanRegistryFault]\r\n";
 
@@ -57,8 +55,10 @@ class RegistryFault : public Orvan::Testing::TemporaryFolderTest {
   }
 
   std::string readGreeting() {
+    Orvan::Core::Singleton<Orvan::Core::OrvanCore>::getInstance()->productName =
+        "OrvanRegistryFault";
     try {
-      return "value: " + Portable::backend::readRegistryValue(key, "Greeting", true);
+      return "value: " + Portable::readRegistry("Greeting", true, false);
     } catch (const Orvan::Exception& error) {
       EXPECT_EQ(error.getType(), "ExceptionCore") << error.getFullMessage();
       return error.getMessage();

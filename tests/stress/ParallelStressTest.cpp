@@ -12,7 +12,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -208,7 +211,7 @@ TEST_F(ParallelStressTest, AMillionRoundsThroughOneParallelKeepItSmall) {
       parallel.wait();
       if (round % 1024 == 0 || round == run.second - 1) {
         ASSERT_EQ(alive.load(), 0) << "round " << round;
-        ASSERT_EQ(ParallelInspector::keptCapacity(parallel), 0u) << "round " << round;
+        ASSERT_EQ(ParallelInspector::keptJobs(parallel), 0u) << "round " << round;
       }
     }
   }
@@ -231,6 +234,64 @@ TEST_F(ParallelStressTest, SetSizeBetweenBurstsOfWork) {
     }
     ASSERT_EQ(runs.load(), perBurst) << "burst " << burst << " on " << size << " workers";
   }
+}
+
+// Host threads keep running Parallels whose jobs add one more job each, while
+// another thread cycles "ThreadCount" through 0, 1 and 64. A resize either
+// applies or is refused because jobs are queued; no stop leaves a queued job
+// without a thread to run it, so every wait returns.
+TEST_F(ParallelStressTest, ResizingWhileJobsAddJobsLeavesNoJobBehind) {
+  const int resizes = scaled(1000, 50);
+  constexpr int hosts = 64;
+  std::atomic<bool> stop{false};
+  std::atomic<long> rounds{0};
+  std::atomic<long> ran{0};
+  std::vector<std::thread> threads;
+  for (int h = 0; h < hosts; ++h)
+    threads.emplace_back([&] {
+      while (!stop.load()) {
+        Parallel parallel;
+        parallel.add([&] {
+          ++ran;
+          parallel.add([&] { ++ran; });
+        });
+        parallel.wait();
+        ++rounds;
+      }
+    });
+  const std::int32_t sizes[] = {0, 1, 64};
+  int applied = 0;
+  int refused = 0;
+  for (int i = 0; i < resizes; ++i) {
+    const std::int32_t size = sizes[i % 3];
+    try {
+      pool()->setSize(size);
+      ++applied;
+      EXPECT_EQ(pool()->getSize(), size);
+    } catch (const ExceptionCore&) {
+      ++refused;  // jobs were queued: the workers stay as they were
+    }
+  }
+  stop = true;
+  // Bounded: a host thread left asleep in a wait for a stranded job would
+  // never come back.
+  std::promise<void> allJoined;
+  std::future<void> joined = allJoined.get_future();
+  std::thread joiner([&] {
+    for (std::thread& thread : threads) thread.join();
+    allJoined.set_value();
+  });
+  if (joined.wait_for(std::chrono::seconds(120)) != std::future_status::ready) {
+    std::fprintf(stderr, "host threads never returned from wait: a job was stranded\n");
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+  joiner.join();
+  EXPECT_EQ(ran.load(), 2 * rounds.load());
+  EXPECT_EQ(applied + refused, resizes);
+  // Once the hosts are done no job is left queued: the next resize applies.
+  EXPECT_NO_THROW(pool()->setSize(2));
+  EXPECT_EQ(pool()->getSize(), 2);
 }
 
 /// Exits with 7 after work on a freshly sized pool, leaving its workers idle.

@@ -26,6 +26,8 @@ class ChildProcess {
   /// The next line that the child writes, without its line break; empty once
   /// its output has ended.
   std::string readLine();
+  /// Writes `line` and a line break to the child's standard input.
+  void writeLine(const std::string& line);
   /// Ends the child at once (SIGKILL, TerminateProcess) and waits until the
   /// system has collected it, so that its id names no process any more.
   void kill();

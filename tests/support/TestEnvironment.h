@@ -25,6 +25,10 @@ void unsetEnvironment(const std::string& name);
 /// The variable's value, or nothing when it is not set.
 std::optional<std::string> getEnvironment(const std::string& name);
 
+/// Makes the C runtime read the time zone from the TZ variable again (tzset),
+/// so that local times follow a TZ set or restored with setEnvironment.
+void applyTimeZone();
+
 /// Writes `contents` to the file at `path` (UTF-8), replacing it.
 void writeTextFile(const std::string& path, const std::string& contents);
 /// The whole content of the file at `path`; fails the test if it cannot be read.

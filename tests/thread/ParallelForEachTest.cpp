@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -109,6 +110,117 @@ TEST_F(ParallelForEachTest, EmptyAndReversedRangesMakeNoCall) {
   const std::vector<int> some = {1, 2, 3};
   Parallel::forEach(some.end(), some.begin(), count);
   EXPECT_EQ(calls.load(), 0);
+}
+
+/// Runs forEach over [first, last) of `Index` and answers each value's calls,
+/// indexed from `first`.
+template <typename Index>
+std::vector<int> callsOver(Index first, Index last) {
+  const std::size_t span =
+      static_cast<std::size_t>(static_cast<std::int64_t>(last) - static_cast<std::int64_t>(first));
+  std::deque<std::atomic<int>> calls(span + 1);
+  std::atomic<std::size_t> outside{0};
+  Parallel::forEach(first, last, [&](Index index) {
+    const std::int64_t offset = static_cast<std::int64_t>(index) - static_cast<std::int64_t>(first);
+    if (offset < 0 || static_cast<std::size_t>(offset) >= span)
+      ++outside;
+    else
+      ++calls[static_cast<std::size_t>(offset)];
+  });
+  std::vector<int> result;
+  for (std::size_t i = 0; i < span; ++i) result.push_back(calls[i].load());
+  if (outside.load() != 0) result.push_back(-static_cast<int>(outside.load()));
+  return result;
+}
+
+/// The full range of `Index`, and a range across zero for a signed one: every
+/// value once, none outside.
+template <typename Index>
+void expectEveryIndexOnce() {
+  using Limits = std::numeric_limits<Index>;
+  EXPECT_EQ(callsOver<Index>(Limits::min(), Limits::max()),
+            std::vector<int>(static_cast<std::size_t>(static_cast<std::int64_t>(Limits::max()) -
+                                                      static_cast<std::int64_t>(Limits::min())),
+                             1));
+  if constexpr (Limits::is_signed) {
+    EXPECT_EQ(callsOver<Index>(static_cast<Index>(-5), static_cast<Index>(5)),
+              std::vector<int>(10, 1));
+  }
+}
+
+/// For wider types, the ends of the range and a range across zero.
+template <typename Index>
+void expectTheEndsOnce() {
+  using Limits = std::numeric_limits<Index>;
+  EXPECT_EQ(callsOver<Index>(Limits::min(), static_cast<Index>(Limits::min() + 1000)),
+            std::vector<int>(1000, 1));
+  EXPECT_EQ(callsOver<Index>(static_cast<Index>(Limits::max() - 1000), Limits::max()),
+            std::vector<int>(1000, 1));
+  if constexpr (Limits::is_signed) {
+    EXPECT_EQ(callsOver<Index>(static_cast<Index>(-500), static_cast<Index>(500)),
+              std::vector<int>(1000, 1));
+  }
+}
+
+TEST_F(ParallelForEachTest, EveryIntegerTypeCountsItsWholeRange) {
+  for (const std::int32_t workers : poolSizes) {
+    SCOPED_TRACE(testing::Message() << "workers: " << workers);
+    pool()->setSize(workers);
+    expectEveryIndexOnce<std::int8_t>();
+    expectEveryIndexOnce<std::uint8_t>();
+    expectEveryIndexOnce<char>();
+    expectEveryIndexOnce<signed char>();
+    expectEveryIndexOnce<unsigned char>();
+    expectEveryIndexOnce<std::int16_t>();
+    expectEveryIndexOnce<std::uint16_t>();
+    expectTheEndsOnce<std::int32_t>();
+    expectTheEndsOnce<std::uint32_t>();
+    expectTheEndsOnce<std::int64_t>();
+    expectTheEndsOnce<std::uint64_t>();
+  }
+  // The whole ranges of the wide types, counted as the loop counts them.
+  using detail::integerRangeCount;
+  EXPECT_EQ(integerRangeCount(INT32_MIN, INT32_MAX), std::uintmax_t{UINT32_MAX});
+  EXPECT_EQ(integerRangeCount(std::uint32_t{0}, UINT32_MAX), std::uintmax_t{UINT32_MAX});
+  EXPECT_EQ(integerRangeCount(INT64_MIN, INT64_MAX), std::uintmax_t{UINT64_MAX});
+  EXPECT_EQ(integerRangeCount(std::uint64_t{0}, UINT64_MAX), std::uintmax_t{UINT64_MAX});
+  EXPECT_EQ(integerRangeCount(INT64_MAX, INT64_MIN), 0u);
+  EXPECT_EQ(integerRangeCount(-5, 5u), 10u);
+  EXPECT_EQ(integerRangeCount(5u, -5), 0u);
+  EXPECT_EQ(integerRangeCount(INT64_MIN, UINT64_MAX), UINT64_MAX);  // one more than fits
+}
+
+TEST_F(ParallelForEachTest, BoundsOfMixedSignednessAreComparedAsNumbers) {
+  pool()->setSize(2);
+  std::vector<std::atomic<int>> calls(10);
+  std::atomic<int> outside{0};
+  Parallel::forEach(-5, 5u, [&](int index) {
+    if (index < -5 || index >= 5)
+      ++outside;
+    else
+      ++calls[static_cast<std::size_t>(index + 5)];
+  });
+  for (std::size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(calls[i].load(), 1) << i;
+  EXPECT_EQ(outside.load(), 0);
+  // The way hosts write loops over containers still reaches every element.
+  std::vector<std::atomic<int>> elements(300);
+  Parallel::forEach(0, elements.size(), [&](std::size_t i) { ++elements[i]; });
+  for (const std::atomic<int>& element : elements) EXPECT_EQ(element.load(), 1);
+}
+
+TEST_F(ParallelForEachTest, AnIndexReachesTheFunctionAsACopy) {
+  pool()->setSize(2);
+  // A const reference and a forwarding reference bind to the copy; the
+  // function may change its own copy without touching the loop's count.
+  Hits byConstReference(100), byForwarding(100);
+  Parallel::forEach(0, 100,
+                    [&](const int& i) { byConstReference.hit(static_cast<std::size_t>(i)); });
+  Parallel::forEach(0, 100, [&](auto&& i) {
+    byForwarding.hit(static_cast<std::size_t>(i));
+    i += 3;
+  });
+  EXPECT_EQ(byConstReference.wrong(), std::vector<std::string>());
+  EXPECT_EQ(byForwarding.wrong(), std::vector<std::string>());
 }
 
 TEST_F(ParallelForEachTest, TheFunctionIsInvokedAsStdInvokeDoes) {

@@ -16,26 +16,21 @@
 #include <vector>
 
 #include "diagnostics/CapturingConsole.h"
-#include "thread/JobStorage.h"
+#include "thread/ParallelState.h"
 
 namespace Orvan {
 namespace Core {
 
 /// Reads what a Parallel keeps of its jobs.
 struct ParallelInspector {
-  /// Room held for the jobs kept until the Parallel is destroyed.
-  static std::size_t keptCapacity(Parallel& parallel) {
-    ThreadLock guard(parallel.jobsMutex);
-    return parallel.kept.capacity();
-  }
-  /// Blocks of job storage that the Parallel keeps for jobs to come; call it
-  /// while none of its jobs is queued or runs.
-  static std::size_t spareJobBlocks(Parallel& parallel) {
-    std::size_t blocks = 0;
-    for (const std::atomic<JobStorage*>& storage : parallel.storages)
-      if (const JobStorage* made = storage.load(std::memory_order_acquire))
-        blocks += made->spareBlocks();
-    return blocks;
+  /// The finished jobs that the Parallel keeps until it is destroyed.
+  static std::size_t keptJobs(Parallel& parallel) {
+    std::size_t count = 0;
+    for (const Parallel::Job* job =
+             Parallel::Internals::state(parallel).keptJobs.load(std::memory_order_acquire);
+         job; job = job->next)
+      ++count;
+    return count;
   }
 };
 

@@ -458,22 +458,8 @@ TEST_F(ParallelTest, FinishedJobsAreKeptOnlyWithoutAutoDelete) {
         for (int i = 0; i < 10; ++i) parallel.add(new Counted(alive));
         parallel.wait();
         ASSERT_EQ(alive.load(), 0) << "round " << round;
-        ASSERT_EQ(ParallelInspector::keptCapacity(parallel), 0u) << "round " << round;
+        ASSERT_EQ(ParallelInspector::keptJobs(parallel), 0u) << "round " << round;
       }
-    }
-    {
-      // A burst far larger than the rounds: its storage is not kept for the
-      // Parallel's lifetime (at most 4096 blocks wait in each of the two
-      // lists that recycle them).
-      Parallel parallel;
-      parallel.setAutoDelete(true);
-      for (int i = 0; i < 20000; ++i) parallel.add(new Counted(alive));
-      parallel.wait();
-      EXPECT_EQ(alive.load(), 0);
-      EXPECT_LE(ParallelInspector::spareJobBlocks(parallel), 8192u);
-      for (int i = 0; i < 10; ++i) parallel.add(new Counted(alive));
-      parallel.wait();
-      EXPECT_LE(ParallelInspector::spareJobBlocks(parallel), 8192u);
     }
     {
       Parallel parallel;

@@ -94,16 +94,28 @@ TEST_F(ProgressTest, TheConsoleHearsOnlyOfChangedPercentages) {
 }
 
 TEST_F(ProgressTest, StepCountsTowardsTheTotal) {
+  constexpr std::int32_t most = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t least = std::numeric_limits<std::int32_t>::min();
   const struct {
     std::int32_t total;
     std::vector<std::int32_t> steps;
     std::int32_t count;
     double fraction;
   } cases[] = {
-      {4, {}, 0, 0.0},     {4, {1}, 1, 0.25},  {4, {1, 2}, 3, 0.75},
+      {4, {}, 0, 0.0},
+      {4, {1}, 1, 0.25},
+      {4, {1, 2}, 3, 0.75},
       {4, {3, 3}, 6, 1.0},  // more steps than expected: complete, no more
       {0, {}, 0, 1.0},      // work of no steps is complete
-      {-3, {}, 0, 0.0},    {-3, {1}, -3, 1.0}, {-3, {5, 2}, -3, 1.0},
+      {-3, {}, 0, 0.0},
+      {-3, {1}, -3, 1.0},
+      {-3, {5, 2}, -3, 1.0},
+      // A loop over more than 2^31 items steps past what 32 bits hold: the
+      // count neither wraps nor forgets what went beyond the answer's range.
+      {most, {most, 1000}, most, 1.0},
+      {most, {1 << 30, 1 << 30, 1 << 30}, most, 1.0},
+      {1000, {most, most, least, least, 500}, 498, 0.498},  // 2^32 up, 2^32 down
+      {4, {least, least, 1}, least, 0.0},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(testing::Message() << "total " << row.total << ", steps " << row.steps.size());
@@ -112,6 +124,17 @@ TEST_F(ProgressTest, StepCountsTowardsTheTotal) {
     EXPECT_EQ(progress.getCount(), row.count);
     EXPECT_DOUBLE_EQ(progress.getProgress(), row.fraction);
   }
+}
+
+TEST_F(ProgressTest, TheBarEndsFullAfterMoreStepsThan32BitsHold) {
+  constexpr std::int32_t most = std::numeric_limits<std::int32_t>::max();
+  ParallelProgress root(most);
+  manager()->setRoot(&root);
+  root.step(most);
+  root.step(1000);
+  EXPECT_EQ(manager()->getLastPercent(), 100);
+  EXPECT_EQ(console.received().back(), 100);
+  manager()->setRoot(nullptr);
 }
 
 TEST_F(ProgressTest, AnInactiveObjectIgnoresStepsAndDoesNotUpdate) {

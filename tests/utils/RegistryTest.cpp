@@ -15,9 +15,13 @@
 namespace {
 
 namespace Portable = Orvan::Core::Portable;
+using Orvan::Core::OrvanCore;
+using Orvan::Core::Singleton;
 using Orvan::Testing::onWindows;
+using Portable::backend::RegistryResult;
 
-const std::string testKey = "SOFTWARE\\Orvan Software\\OrvanRegistryTest";
+const std::string testProduct = "OrvanRegistryTest";
+const std::string testKey = "SOFTWARE\\Orvan Software\\" + testProduct;
 
 /// The values that the test suite's CTest fixture stores in the registry on
 /// Windows; elsewhere each test writes them into the registry files that its
@@ -44,17 +48,32 @@ class RegistryTest : public Orvan::Testing::TemporaryFolderTest {
                       "\"Greeting\"=\"hello machine\"\r\n");
   }
 
+  void TearDown() override {
+    Singleton<Orvan::Core::SingletonManager>::destroyInstance();
+    TemporaryFolderTest::TearDown();
+  }
+
   void writeRegistryFile(const std::string& folder, const std::string& contents) {
     std::filesystem::create_directories(std::filesystem::u8path(folder));
     Orvan::Testing::writeTextFile(folder + "/registry.reg", contents);
   }
 };
 
-/// The ExceptionCore message that reading `name` under `key` raises; empty when
-/// it raises nothing.
-std::string failureOf(const std::string& key, const std::string& name, bool currentUser) {
+/// The backend's value of `name` under `key`; empty when it answers anything
+/// but Found.
+std::string valueOf(const std::string& key, const std::string& name, bool currentUser) {
+  std::string value;
+  if (Portable::backend::readRegistryValue(key, name, currentUser, value) != RegistryResult::Found)
+    return "";
+  return value;
+}
+
+/// The ExceptionCore message that readRegistry raises for `name` under the key
+/// of `product`; empty when it raises nothing.
+std::string failureOf(const std::string& product, const std::string& name, bool currentUser) {
+  Singleton<OrvanCore>::getInstance()->productName = product;
   try {
-    Portable::backend::readRegistryValue(key, name, currentUser);
+    Portable::readRegistry(name, currentUser, false);
   } catch (const Orvan::Exception& error) {
     EXPECT_EQ(error.getType(), "ExceptionCore");
     EXPECT_EQ(error.getFunction(), "Orvan::Core::Portable::readRegistry");
@@ -74,25 +93,34 @@ TEST_F(RegistryTest, ReadsStringValuesOfEitherHive) {
       {false, testKey, "Greeting", "hello machine"},
   };
   for (const auto& test : cases)
-    EXPECT_EQ(Portable::backend::readRegistryValue(test.key, test.name, test.currentUser),
-              test.value)
+    EXPECT_EQ(valueOf(test.key, test.name, test.currentUser), test.value)
         << test.key << " " << test.name << (test.currentUser ? " of the user" : " of the machine");
 }
 
-TEST_F(RegistryTest, FailuresAreExceptionCoreWithTheirMessage) {
+TEST_F(RegistryTest, TheBackendAnswersWhereItStoppedAndReadRegistryWordsIt) {
   const struct {
     bool currentUser;
-    std::string key, name, message;
+    std::string product, name;
+    RegistryResult result;
+    std::string message;
   } cases[] = {
-      {true, testKey, "Number", "invalid key value type"},
-      {true, testKey, "Absent", "unable to get the key value size"},
-      {false, testKey, "Number", "unable to get the key value size"},
-      {true, testKey + "Missing", "Greeting", "unable to open the key"},
-      {false, testKey + "Missing", "Greeting", "unable to open the key"},
+      {true, testProduct, "Number", RegistryResult::WrongType, "invalid key value type"},
+      {true, testProduct, "Absent", RegistryResult::SizeFailed, "unable to get the key value size"},
+      {false, testProduct, "Number", RegistryResult::SizeFailed,
+       "unable to get the key value size"},
+      {true, testProduct + "Missing", "Greeting", RegistryResult::OpenFailed,
+       "unable to open the key"},
+      {false, testProduct + "Missing", "Greeting", RegistryResult::OpenFailed,
+       "unable to open the key"},
   };
-  for (const auto& test : cases)
-    EXPECT_EQ(failureOf(test.key, test.name, test.currentUser), test.message)
-        << test.key << " " << test.name;
+  for (const auto& test : cases) {
+    SCOPED_TRACE(testing::Message() << test.product << " " << test.name);
+    std::string value = "untouched";
+    EXPECT_EQ(Portable::backend::readRegistryValue("SOFTWARE\\Orvan Software\\" + test.product,
+                                                   test.name, test.currentUser, value),
+              test.result);
+    EXPECT_EQ(failureOf(test.product, test.name, test.currentUser), test.message);
+  }
 }
 
 TEST_F(RegistryTest, WithoutProductKeyReadsTheCompanyKey) {
@@ -100,20 +128,17 @@ TEST_F(RegistryTest, WithoutProductKeyReadsTheCompanyKey) {
 }
 
 TEST_F(RegistryTest, ProductKeyIsNamedByTheCoreModule) {
-  using Orvan::Core::OrvanCore;
-  using Orvan::Core::Singleton;
-  Singleton<OrvanCore>::getInstance()->productName = "OrvanRegistryTest";
+  Singleton<OrvanCore>::getInstance()->productName = testProduct;
   EXPECT_EQ(Portable::readRegistry("Greeting", true, false), "hello registry");
   EXPECT_EQ(Portable::readRegistry("Greeting", false, false), "hello machine");
-  Singleton<Orvan::Core::SingletonManager>::destroyInstance();
 }
 
 TEST_F(RegistryTest, MissingRegistryFileMeansMissingKey_Posix) {
   if (onWindows()) GTEST_SKIP() << "Windows has a registry, not files";
   overrideEnvironment("XDG_CONFIG_HOME", path("elsewhere"));
   overrideEnvironment("XDG_CONFIG_DIRS", path("elsewhere"));
-  EXPECT_EQ(failureOf(testKey, "Greeting", true), "unable to open the key");
-  EXPECT_EQ(failureOf(testKey, "Greeting", false), "unable to open the key");
+  EXPECT_EQ(failureOf(testProduct, "Greeting", true), "unable to open the key");
+  EXPECT_EQ(failureOf(testProduct, "Greeting", false), "unable to open the key");
 }
 
 TEST_F(RegistryTest, RegistryFilesFollowTheXdgDefaults_Posix) {
@@ -126,8 +151,8 @@ TEST_F(RegistryTest, RegistryFilesFollowTheXdgDefaults_Posix) {
   overrideEnvironment("HOME", path("home"));
   overrideEnvironment("XDG_CONFIG_HOME", std::nullopt);
   overrideEnvironment("XDG_CONFIG_DIRS", path("xdg-config-dirs") + ":" + path("unused"));
-  EXPECT_EQ(Portable::backend::readRegistryValue(testKey, "Greeting", true), "hello registry");
-  EXPECT_EQ(Portable::backend::readRegistryValue(testKey, "Greeting", false), "hello machine");
+  EXPECT_EQ(valueOf(testKey, "Greeting", true), "hello registry");
+  EXPECT_EQ(valueOf(testKey, "Greeting", false), "hello machine");
 }
 
 }  // namespace

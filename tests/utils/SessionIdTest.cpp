@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "utils/SecureRandom.h"
+#include "utils/SecureRandomBackend.h"
 
 namespace {
 
@@ -32,6 +33,17 @@ TEST(SessionId, BytesBecomeLettersWithoutBias) {
   const unsigned char more[] = {2, 3, 4};
   Portable::appendSessionLetters(more, sizeof more, 4, partial);
   EXPECT_EQ(partial, "xycd");
+}
+
+TEST(SessionId, TheRandomSourceFillsWholeBuffers) {
+  // More than one request of the system may need; a buffer left as it was
+  // would keep its pattern.
+  std::vector<unsigned char> bytes(1 << 20, 0xAB);
+  ASSERT_TRUE(Portable::backend::readSecureRandom(bytes.data(), bytes.size()));
+  std::size_t unchanged = 0;
+  for (const unsigned char byte : bytes) unchanged += byte == 0xAB;
+  EXPECT_LT(unchanged, bytes.size() / 64);
+  EXPECT_TRUE(Portable::backend::readSecureRandom(bytes.data(), 0));
 }
 
 TEST(SessionId, IdentifiersAre64LettersAndNeverRepeat) {

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "widexml/support/SmallStack.h"
+#include "support/SmallStack.h"
 
 namespace {
 

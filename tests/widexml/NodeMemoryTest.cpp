@@ -96,6 +96,43 @@ TEST(WideXmlNodeMemory, DocumentsOutlivingTheirThreadGiveTheirMemoryBack) {
   }
 }
 
+TEST(WideXmlNodeMemory, EndedThreadsKeepNoChunkOnceTheirDocumentsAreGone) {
+  // Documents parsed on threads that have all ended, 32 at once and 64 one
+  // after the other, are destroyed here: no other thread takes the pools over,
+  // and nothing of them may stay held.
+  const std::size_t before = nodeMemoryHeld();
+  std::vector<std::unique_ptr<rq::Document>> documents(32);
+  {
+    std::vector<std::thread> parsers;
+    for (std::unique_ptr<rq::Document>& document : documents)
+      parsers.emplace_back([&document] { document = parseManyNodes(); });
+    for (std::thread& parser : parsers) parser.join();
+  }
+  for (int i = 0; i < 64; ++i) {
+    std::unique_ptr<rq::Document> document;
+    std::thread([&document] { document = parseManyNodes(); }).join();
+    documents.push_back(std::move(document));
+  }
+  EXPECT_GT(nodeMemoryHeld(), before);
+  documents.clear();
+  EXPECT_EQ(nodeMemoryHeld(), before);
+}
+
+TEST(WideXmlNodeMemory, AThreadThatEndsWhileItsDocumentIsDestroyedKeepsNothing) {
+  // The parsing thread ends while another thread frees its blocks: every
+  // block comes back, whichever of the two is last.
+  const std::size_t before = nodeMemoryHeld();
+  for (int round = 0; round < 16; ++round) {
+    std::thread destroyer;
+    std::thread([&destroyer] {
+      std::unique_ptr<rq::Document> document = parseManyNodes();
+      destroyer = std::thread([document = std::move(document)]() mutable { document.reset(); });
+    }).join();
+    destroyer.join();
+  }
+  EXPECT_EQ(nodeMemoryHeld(), before);
+}
+
 TEST(WideXmlNodeMemory, ConcurrentFreesOnOtherThreadsWhileTheOwnerAllocates) {
   // One thread parses documents one after the other and hands each to a new
   // thread that destroys it, while the next ones are being parsed.

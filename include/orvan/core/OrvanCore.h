@@ -14,10 +14,11 @@
 /// The core module is the module named "Core" and keeps the registry of live
 /// modules; it is an emitter to which receivers can attach. It also holds what
 /// the other services share: the two log-level masks, the session log, the
-/// console in use, the entity database and the two settings "ThreadCount" (the
-/// job pool's worker count) and "EnableDebugLog" (the session log records
-/// DBGCUST). The session's folders and its log stay on disk when the core module
-/// is destroyed; the log file stays open until the process ends.
+/// console in use, the log sinks that the host installs (LogSink.h), the entity
+/// database and the two settings "ThreadCount" (the job pool's worker count) and
+/// "EnableDebugLog" (the session log records DBGCUST). The session's folders and
+/// its log stay on disk when the core module is destroyed; the log file stays
+/// open until the process ends.
 ///
 /// Threads: `initialize` is called once, from one thread, before the host uses
 /// the library's other services; what it stored (the product name, the version,
@@ -27,10 +28,12 @@
 /// by the log from any thread without a lock; a console replaced with
 /// setConsole may still be printing another thread's line when the call
 /// returns, so the host keeps it alive while any thread may still log through
-/// it. The settings are property values, written by the host through the
-/// property framework (or with setThreadCount and setEnableDebugLog) from one
-/// thread at a time and applied by onPropertyChanged; a change of "ThreadCount"
-/// resizes the job pool, so it must not be made from inside a job.
+/// it. Sinks are added and removed from any thread at any time, also from
+/// inside a sink's `write`. The settings are property values, written by the
+/// host through the property framework (or with setThreadCount and
+/// setEnableDebugLog) from one thread at a time and applied by
+/// onPropertyChanged; a change of "ThreadCount" resizes the job pool, so it
+/// must not be made from inside a job.
 #pragma once
 
 #include <orvan/Export.h>
@@ -38,6 +41,7 @@
 #include <orvan/core/Singleton.h>
 #include <orvan/database/DataBase.h>
 #include <orvan/diagnostics/Console.h>
+#include <orvan/diagnostics/LogSink.h>
 #include <orvan/properties/PropertyDeclaration.h>
 #include <orvan/template/Emitter.h>
 #include <orvan/thread/Mutex.h>
@@ -45,6 +49,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -52,6 +57,7 @@ namespace Orvan {
 namespace Core {
 
 class RegularFile;
+class LogSinkList;
 
 /// The core module, named "Core": the session, the shared services and the
 /// registry of modules.
@@ -110,7 +116,11 @@ class ORVAN_API OrvanCore : public Singleton<OrvanCore>, public Module, public E
   /// looked at; a folder goes only with a marker of this product and of the
   /// calling user whose process has ended. Links inside are removed
   /// themselves, never followed. A process that cannot be inspected counts as
-  /// running. Throws ExceptionCore before `initialize`.
+  /// running. Trees of any depth go, with a fixed number of open files. A
+  /// folder that cannot be removed whole (or that is moved while it is being
+  /// removed) keeps its marker for a later call. Processes that remove at the
+  /// same time count each folder once between them. Throws ExceptionCore
+  /// before `initialize`.
   int removeStaleTemporaryDirectories();
 
   /// The console in use: the core module's own unless the host set another.
@@ -120,6 +130,29 @@ class ORVAN_API OrvanCore : public Singleton<OrvanCore>, public Module, public E
   void setConsole(Console* replacement) {
     console.store(replacement ? replacement : &ownConsole, std::memory_order_release);
   }
+
+  /// Installs `sink`, made with `new`, for the levels of `levelMask` (bit n
+  /// stands for level n): every later line at one of them reaches it, after
+  /// the console and the sinks added before it. The core module owns the sink
+  /// from the call on, also when the call throws: ExceptionCore "No log sink
+  /// given" for null, ExceptionSystem "Unable to create a log sink lock" when
+  /// the system has no room for its lock (the sink is deleted), and
+  /// ExceptionCore "Log sink already installed" for a sink that is (it stays
+  /// installed as it was). Any thread may call it at any time, also a sink
+  /// from inside its `write`.
+  void addSink(LogSink* sink, std::uint32_t levelMask);
+  /// Uninstalls `sink` and deletes it; false, and nothing happens, when it is
+  /// not installed. Once this returns the sink is not called again and is
+  /// deleted: a `write` that runs on another thread is waited for. Called from
+  /// inside a sink's `write` (of this sink or another), it waits for nothing:
+  /// the sink is no longer called, and is deleted once the line being written
+  /// has been to every sink.
+  bool removeSink(LogSink* sink);
+  /// Gives an installed sink the levels of `levelMask` for the lines that
+  /// follow; false when the sink is not installed.
+  bool setSinkLevelMask(LogSink* sink, std::uint32_t levelMask);
+  /// The levels that at least one installed sink takes; read without a lock.
+  std::uint32_t getSinkLevelMask() const { return sinkLevelMask.load(std::memory_order_relaxed); }
 
   /// Counted start of the XML layer; the first start runs its global set-up.
   static void initializeXmlAPI();
@@ -166,6 +199,13 @@ class ORVAN_API OrvanCore : public Singleton<OrvanCore>, public Module, public E
   std::atomic<std::uint32_t> consoleLevelMask;
   /// Log levels written to the session log.
   std::atomic<std::uint32_t> sessionLogLevelMask;
+
+ private:
+  /// The union of the sinks' masks, kept by the sink list; beside the two
+  /// masks above, which the log reads with it for every line.
+  std::atomic<std::uint32_t> sinkLevelMask;
+
+ public:
   /// The console in use (see getConsole); read by the log from any thread.
   std::atomic<Console*> console;
   /// The core module's own console.
@@ -183,18 +223,23 @@ class ORVAN_API OrvanCore : public Singleton<OrvanCore>, public Module, public E
  protected:
   /// Lists the core module's own Module part.
   void onCreate() override;
-  /// Clears the entity database and detaches every receiver while every member
-  /// (the console among them) still stands, stops the XML layer that
-  /// `initialize` started and unlists the core module.
+  /// Clears the entity database, detaches every receiver and removes every
+  /// sink while every member (the console among them) still stands, stops the
+  /// XML layer that `initialize` started and unlists the core module.
   void onDestroy() override;
 
  private:
   friend class Singleton<OrvanCore>;
+  /// The log's way to the installed sinks (src/diagnostics/Log.cpp).
+  friend struct LogSinkAccess;
   OrvanCore();
 
   /// Creates the session's temporary folder: four attempts, each with a new
   /// session identifier, 800 ms apart.
   void createTemporaryDirectory();
+
+  /// The installed sinks, in the order they were added.
+  const std::unique_ptr<LogSinkList> sinks;
 };
 
 }  // namespace Core

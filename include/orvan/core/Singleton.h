@@ -49,10 +49,10 @@ namespace Core {
 
 class SingletonManager;
 
-namespace SingletonDetail {
+namespace detail {
 
 /// The process-wide state of one singleton class.
-struct Slot {
+struct SingletonSlot {
   std::atomic<void*> instance{nullptr};
   /// The class lock: held while the instance is created or destroyed.
   Mutex lock;
@@ -61,19 +61,19 @@ struct Slot {
 /// The slot of the class of this type, created on first request and never
 /// destroyed. Classes are told apart by their type name, which every module
 /// that instantiates Singleton<T> agrees on.
-ORVAN_API Slot& slotFor(const std::type_info& type);
+ORVAN_API SingletonSlot& singletonSlotFor(const std::type_info& type);
 
 /// Creates the SingletonManager if there is none yet. A new singleton calls it
 /// before it takes its own class lock, so that the manager's class lock is
 /// never taken while another class lock is held (the manager's destruction
 /// takes them in the opposite order).
-ORVAN_API void prepareManager();
+ORVAN_API void prepareSingletonManager();
 
 /// Registration with the SingletonManager (which these create on first use).
 ORVAN_API void registerSingleton(SingletonInterface* singleton);
 ORVAN_API void unregisterSingleton(SingletonInterface* singleton);
 
-}  // namespace SingletonDetail
+}  // namespace detail
 
 /// The base that makes T a process-wide object: derive T from Singleton<T>,
 /// make its constructor private and Singleton<T> its friend.
@@ -85,16 +85,16 @@ class Singleton : public SingletonInterface {
   /// instance and the exception propagates; an exception from onCreate
   /// propagates with the instance already stored and registered.
   static T* getInstance() {
-    SingletonDetail::Slot& state = slot();
+    detail::SingletonSlot& state = slot();
     if (void* object = state.instance.load(std::memory_order_acquire))
       return static_cast<T*>(object);
-    if (!std::is_same<T, SingletonManager>::value) SingletonDetail::prepareManager();
+    if (!std::is_same<T, SingletonManager>::value) detail::prepareSingletonManager();
     ThreadLock guard(state.lock);
     if (void* object = state.instance.load(std::memory_order_relaxed))
       return static_cast<T*>(object);
     T* object = new T();
     state.instance.store(object, std::memory_order_release);
-    SingletonDetail::registerSingleton(object);
+    detail::registerSingleton(object);
     static_cast<Singleton<T>*>(object)->onCreate();
     return object;
   }
@@ -102,12 +102,12 @@ class Singleton : public SingletonInterface {
   /// Runs onDestroy, unregisters and deletes the instance, if there is one; a
   /// later getInstance builds a new one.
   static void destroyInstance() {
-    SingletonDetail::Slot& state = slot();
+    detail::SingletonSlot& state = slot();
     ThreadLock guard(state.lock);
     T* object = static_cast<T*>(state.instance.load(std::memory_order_relaxed));
     if (!object) return;
     static_cast<Singleton<T>*>(object)->onDestroy();
-    SingletonDetail::unregisterSingleton(object);
+    detail::unregisterSingleton(object);
     delete object;
     state.instance.store(nullptr, std::memory_order_release);
   }
@@ -126,8 +126,8 @@ class Singleton : public SingletonInterface {
 
  private:
   /// The class's slot, looked up once per module that instantiates this.
-  static SingletonDetail::Slot& slot() {
-    static SingletonDetail::Slot& state = SingletonDetail::slotFor(typeid(T));
+  static detail::SingletonSlot& slot() {
+    static detail::SingletonSlot& state = detail::singletonSlotFor(typeid(T));
     return state;
   }
 };

@@ -115,14 +115,14 @@ struct ORVAN_API PropertyFixedValues {
   }
 };
 
-namespace PropertyDeclarationDetail {
+namespace detail {
 
 /// Tags a property's entry in getProperties with the source line of its
 /// declaration; the listing visits the lines in order.
 template <int Line>
-struct Slot {};
+struct PropertyLine {};
 
-}  // namespace PropertyDeclarationDetail
+}  // namespace detail
 
 }  // namespace Core
 }  // namespace Orvan
@@ -142,13 +142,12 @@ struct Slot {};
                               std::integer_sequence<int, Offset...>) {                             \
     static_cast<void>(list);                                                                       \
     (orvanAppendProperty_(                                                                         \
-         ::Orvan::Core::PropertyDeclarationDetail::Slot<orvanPropertiesBegin_ + 1 + Offset>(),     \
-         list),                                                                                    \
+         ::Orvan::Core::detail::PropertyLine<orvanPropertiesBegin_ + 1 + Offset>(), list),         \
      ...);                                                                                         \
   }                                                                                                \
   /* The lines that declare no property. */                                                        \
   template <int Line>                                                                              \
-  void orvanAppendProperty_(::Orvan::Core::PropertyDeclarationDetail::Slot<Line>,                  \
+  void orvanAppendProperty_(::Orvan::Core::detail::PropertyLine<Line>,                             \
                             std::vector<::Orvan::Core::PropertyDescriptor>&) {}                    \
                                                                                                    \
  public:
@@ -209,7 +208,7 @@ struct Slot {};
   }                                                                                                \
                                                                                                    \
  private:                                                                                          \
-  void orvanAppendProperty_(::Orvan::Core::PropertyDeclarationDetail::Slot<__LINE__>,              \
+  void orvanAppendProperty_(::Orvan::Core::detail::PropertyLine<__LINE__>,                         \
                             std::vector<::Orvan::Core::PropertyDescriptor>& list) {                \
     list.emplace_back();                                                                           \
     Name##_Descriptor_(list.back());                                                               \

@@ -16,13 +16,41 @@
 /// ```
 ///
 /// A callback handed to `add` becomes a Parallel::Job that the Parallel owns,
-/// queued on the one Parallel::Pool of the process. Workers take recently
-/// queued jobs first (a single worker always the newest); a thread that waits
-/// for a Parallel runs that Parallel's own jobs that no worker has started yet,
-/// oldest first, so it is never idle while its work is still queued. An
-/// exception that escapes a callback is logged and the job counts as finished.
-/// A job's storage is recycled within its Parallel, and a small lambda is kept
-/// in it, so that a job added after earlier ones costs no allocation.
+/// queued on the Parallel for the one Parallel::Pool of the process. Idle
+/// workers take queued jobs of any Parallel (a single worker always the newest
+/// one); a thread that waits for a Parallel runs that Parallel's own jobs that
+/// no worker has started yet, oldest first, so it is never idle while its work
+/// is still queued. An exception that escapes a callback is logged and the job
+/// counts as finished. A job's storage is recycled by the threads that run
+/// jobs, and a small lambda is kept in it, so that a job costs no allocation
+/// once the thread has run jobs before.
+///
+/// Helping. Once its own queued jobs are taken, a waiting thread also runs the
+/// unstarted jobs of any Parallel that a job of its own Parallel is waiting for
+/// at that moment (in `wait` or in that Parallel's destructor), and so on down
+/// through the Parallels that those jobs wait for, only while its own wait
+/// lasts. It never runs other work: not the jobs of a Parallel that no job of
+/// its own waits for (one that another host thread fills, say), nor those of
+/// the Parallel whose job it is running. So in a recursion, where a job makes a
+/// Parallel of smaller jobs and waits for it, every waiting thread keeps working
+/// on the part of the tree below it. A helped job runs on the helping thread
+/// with what that thread has: the locks it holds (re-entrant, so that the job
+/// can enter them, as the Parallel's own jobs already can), its `thread_local`
+/// and ThreadLocalValue values, its progress stack (with the job's Parallel's
+/// progress on top), and its name, which `Failure::thread` reports. The job is
+/// counted, logged and listed by `getFailures` against its own Parallel. Work
+/// of the library that a host waits for (the destroyers of a database clear,
+/// for instance) may run on the host's waiting thread in the same way.
+///
+/// A job that waits while its thread holds a Mutex is not helped by other
+/// threads: its own `wait` runs its own jobs, as any wait does, so a job that
+/// holds a re-entrant Mutex across a wait whose jobs take that Mutex keeps
+/// working with one worker. Another re-entrant lock (std::recursive_mutex)
+/// held across such a wait can deadlock once another thread helps, as any lock
+/// already can with two or more workers.
+///
+/// Cancelling. `cancel` ends a round early: the jobs not yet started are
+/// skipped, and so is the work that depends on the round (see `cancel`).
 ///
 /// For "this, for every item of a range", `forEach` does the splitting:
 ///
@@ -33,23 +61,25 @@
 ///
 /// The calling thread takes part and can finish the range alone, so a loop may
 /// run inside a job or inside another loop; it returns the failures of its
-/// items as `getFailures` lists a round's.
+/// items as `getFailures` lists a round's. Its final wait helps as above.
 ///
 /// Ownership: the job owns its callback and deletes it with itself. With
 /// `autoDelete` a job is deleted as soon as it has run; otherwise the Parallel
 /// deletes its jobs when it is destroyed, after it has waited for them.
 ///
-/// Threads: `add` and `wait` may be called from any thread. Inside a job only
-/// `add` may be called on the job's own Parallel: a job may add more work to
-/// it, but `wait` from there (also from a job that such a job waits for on the
-/// same thread) is refused, since the job would wait for itself. A job may
-/// still create, fill and wait for a Parallel of its own. `wait` returns only
-/// once every job added before it, and every job that those added, has
-/// finished, also while other threads wait for the same Parallel. The settings
+/// Threads: `add`, `wait` and `cancel` may be called from any thread. Inside a
+/// job, `add` and `cancel` may be called on the job's own Parallel, but a
+/// `wait` whose completion awaits the calling job is refused: a wait on the
+/// job's own Parallel, or on one whose jobs wait, directly or through other
+/// Parallels, for the Parallel of the calling job. The job would wait for
+/// itself. This holds on a worker and on a thread that helps. A job may still
+/// create, fill and wait for a Parallel of its own. `wait` returns only once
+/// every job added before it, and every job that those added, has finished,
+/// also while other threads wait for the same Parallel. The settings
 /// (`setProgress`, `setAutoDelete`, `setProgressEnabled`) are made before the
 /// jobs that they concern are added. A Parallel must not be destroyed while
 /// another thread still adds to it or waits for it, nor from inside one of its
-/// own jobs.
+/// own jobs. The library never holds the locks of two Parallels at once.
 #pragma once
 
 #include <orvan/Export.h>
@@ -75,13 +105,49 @@ namespace Orvan {
 namespace Core {
 
 class ParallelProgress;
-class JobStorage;
+
+namespace detail {
+
+/// Whether the integer `left` is below the integer `right`, compared as the
+/// numbers they are, whatever their types (-1 is below 0u).
+template <typename Left, typename Right>
+constexpr bool integerLess(Left left, Right right) {
+  if constexpr (std::is_signed<Left>::value == std::is_signed<Right>::value)
+    return left < right;
+  else if constexpr (std::is_signed<Left>::value)
+    return left < 0 || static_cast<typename std::make_unsigned<Left>::type>(left) < right;
+  else
+    return right >= 0 && left < static_cast<typename std::make_unsigned<Right>::type>(right);
+}
+
+/// The number of integers from `begin` up to, not including, `end`; 0 for
+/// an empty or reversed range. Counted in the widest unsigned type, in which
+/// the distance between any two integers of one type is exact; only a range
+/// from a negative bound to an unsigned one can hold more, and its count
+/// stops at the type's largest value.
+template <typename Begin, typename End>
+constexpr std::uintmax_t integerRangeCount(Begin begin, End end) {
+  using Wide = std::uintmax_t;
+  using WideBegin =
+      typename std::conditional<std::is_signed<Begin>::value, std::intmax_t, Wide>::type;
+  using WideEnd = typename std::conditional<std::is_signed<End>::value, std::intmax_t, Wide>::type;
+  if (!integerLess(begin, end)) return 0;
+  // The bounds as the widest signed or unsigned values, then as their bits in
+  // the widest unsigned type: the difference wraps to the distance.
+  const WideBegin wideBegin = static_cast<WideBegin>(begin);
+  const WideEnd wideEnd = static_cast<WideEnd>(end);
+  const Wide distance = static_cast<Wide>(wideEnd) - static_cast<Wide>(wideBegin);
+  // Past the largest value, the distance wraps below the end's own.
+  if constexpr (std::is_signed<Begin>::value && !std::is_signed<End>::value) {
+    if (wideBegin < 0 && distance < static_cast<Wide>(wideEnd)) return ~Wide{0};
+  }
+  return distance;
+}
+
+}  // namespace detail
 
 /// A set of jobs on the process-wide pool, waited for together.
 class ORVAN_API Parallel : public ThreadSafe {
-  /// A thread blocked in `wait`, defined with the other private members.
-  struct Waiter;
-
  public:
   class Pool;
 
@@ -118,11 +184,17 @@ class ORVAN_API Parallel : public ThreadSafe {
   };
 
  public:
-  /// One callback of one Parallel on its way through the pool. Queued jobs are
-  /// linked through `previous` and `next`, newest first.
+  /// One callback of one Parallel on its way through the pool. While it is
+  /// queued, the pool links it to the other queued jobs of its Parallel
+  /// through `previous` and `next`.
+  ///
+  /// `add` makes the jobs of a Parallel. A job made with this constructor and
+  /// handed to `Pool::push` is counted and waited for like the others; with
+  /// `autoDelete` it is deleted once it has run, otherwise it stays its
+  /// maker's, to delete after the Parallel's `wait` has returned.
   class ORVAN_API Job : public DoubleLinkedListElement<Job> {
    public:
-    /// A job of `owner` that owns `callback`; not yet listed or queued.
+    /// A job of `owner` that owns `callback`; not yet queued.
     Job(Parallel* owner, CallBack* callback, bool autoDelete);
     /// Deletes the callback.
     ~Job() override;
@@ -133,29 +205,13 @@ class ORVAN_API Parallel : public ThreadSafe {
     /// job has finished. The job must not be touched after this call.
     void run();
 
+    /// The library's own access to the job's private state; defined inside
+    /// the library only.
+    class Internals;
+
    private:
-    friend class Parallel;
-    friend class Pool;
-
-    /// `run` without its last step: answers the owner, which the caller must
-    /// still tell (with `finishJobs`) that the job has finished.
-    Parallel* runUncounted();
-
-    Parallel* owner;
-    CallBack* callback;
-    /// The neighbours among the owner's queued jobs, older and newer; null at
-    /// the ends and once the job is taken. Guarded by the pool's queue lock.
-    Job* olderOfOwner;
-    Job* newerOfOwner;
-    /// Set once a worker or a waiting thread has taken the job; guarded by
-    /// the pool's queue lock.
-    bool started;
-    bool autoDelete;
-    /// Whether the job lives in its owner's recycled storage rather than in
-    /// a block of its own from `new`, and whether its callback was made in
-    /// the room beside it in that storage.
-    bool recycled = false;
-    bool callbackInRoom = false;
+    /// The job's owner, callback and flags, in the library's own layout.
+    alignas(8) unsigned char state[40];
   };
 
   class Thread;
@@ -186,8 +242,13 @@ class ORVAN_API Parallel : public ThreadSafe {
   struct Failures {
     /// The first failures, at most `maxListedFailures`.
     std::vector<Failure> first;
-    /// How many jobs failed in the round, listed or not.
+    /// How many jobs of the round failed (for `forEach`, how many items),
+    /// listed or not.
     std::size_t total = 0;
+    /// How many jobs of the round ran (the failed ones among them, the
+    /// skipped ones of a cancelled round not); for `forEach`, how many items
+    /// ran.
+    std::size_t ran = 0;
   };
 
   /// How many failures of one round `getFailures` lists at most. A
@@ -195,7 +256,7 @@ class ORVAN_API Parallel : public ThreadSafe {
   /// data symbol of the library for it.
   enum : std::size_t { maxListedFailures = 100 };
 
-  /// The process-wide queue of jobs and its workers.
+  /// The process-wide pool of worker threads.
   ///
   /// Built on first use with as many workers as the core module's
   /// `threadCount` holds then. It is never destroyed: at process exit the
@@ -208,20 +269,22 @@ class ORVAN_API Parallel : public ThreadSafe {
     /// of a worker that could not be started (and keeps no pool then).
     static Pool* instance();
 
-    /// Queues a job as the newest one and wakes an idle worker for it when
-    /// none is looking for work.
+    /// Queues a job as the newest one of its Parallel, counts it as one more
+    /// job that the Parallel's `wait` waits for, and wakes an idle worker for
+    /// it when none is looking for work. Throws std::bad_alloc, leaving the
+    /// job the caller's, when the queue cannot grow.
     void push(Job* job);
 
-    /// Withdraws a queued job that no one has started and answers true;
-    /// answers false if it has been started.
+    /// Withdraws a queued job that no one has started and answers true (the
+    /// caller then runs it with `Job::run`); answers false if it has been
+    /// started.
     bool take(Job* job);
 
     /// Replaces all workers by `count` new ones (none for 0 or less): the old
     /// workers are stopped and joined first. Throws ExceptionCore "%s must be
-    /// restarted to apply this change" and a line feed, with the product name, changing
+    /// restarted to apply this change\n" with the product name, changing
     /// nothing, while jobs are queued. Two calls at once run one after the
-    /// other. Must not be called from inside a job, and no job may be added
-    /// while it runs.
+    /// other. Must not be called from inside a job.
     void setSize(std::int32_t count);
 
     /// The number of workers.
@@ -230,13 +293,12 @@ class ORVAN_API Parallel : public ThreadSafe {
     /// The workers' thread names, in creation order.
     std::vector<std::string> getWorkerNames() const;
 
-   private:
-    friend class Parallel;
-    friend class Parallel::Thread;
-
-    /// The queue, the workers and how idle workers sleep and wake; defined
-    /// with the pool's code.
+    /// The workers and how they find, take and wait for jobs; defined inside
+    /// the library only.
     class Scheduler;
+
+   private:
+    friend class Parallel::Thread;
 
     Pool();
     /// Never called on the process's pool (see above); stops its workers.
@@ -290,9 +352,9 @@ class ORVAN_API Parallel : public ThreadSafe {
   /// CallBack pointer goes to `add(CallBack*)` instead.
   ///
   /// A small callable (up to `callBackRoom` bytes with its callback, such as
-  /// a lambda that captures three pointers) is kept
-  /// in the job's own storage, so that such a job costs no allocation of its
-  /// own once the Parallel has run jobs before.
+  /// a lambda that captures three pointers) is kept in the job's own storage,
+  /// so that such a job costs no allocation of its own once the thread has
+  /// run jobs before.
   template <typename Callable,
             typename std::enable_if<IsJobCallable<Callable>::value, int>::type = 0>
   Parallel& add(Callable&& callable) {
@@ -316,9 +378,12 @@ class ORVAN_API Parallel : public ThreadSafe {
 
   /// Returns when every job added so far has finished. While it waits the
   /// calling thread runs this Parallel's jobs that no worker has started,
-  /// oldest first. Its cost follows the jobs not yet finished, not those of
-  /// earlier rounds. Throws ExceptionCore when called from inside a job of
-  /// this Parallel, which would wait for itself.
+  /// oldest first, and then the unstarted jobs of the Parallels that jobs of
+  /// this one are waiting for at that moment (see "Helping" above). Its cost
+  /// follows the jobs not yet finished, not those of earlier rounds. Throws
+  /// ExceptionCore when its completion awaits the calling job: when called
+  /// from inside a job of this Parallel, or of a Parallel that a job of this
+  /// one waits for, directly or through others.
   void wait();
 
   /// Attaches a progress object, which the Parallel owns from now on (the
@@ -327,25 +392,54 @@ class ORVAN_API Parallel : public ThreadSafe {
   /// Set it before adding jobs, or while none of this Parallel's jobs runs.
   void setProgress(ParallelProgress* progress);
   /// The progress object; null when none is attached.
-  ParallelProgress* getProgress() const { return progress.load(std::memory_order_acquire); }
+  ParallelProgress* getProgress() const;
 
   /// Whether jobs added from now on are deleted as soon as they have run.
-  void setAutoDelete(bool enabled) { autoDelete.store(enabled, std::memory_order_relaxed); }
+  void setAutoDelete(bool enabled);
   /// Whether jobs added now are deleted as soon as they have run.
-  bool getAutoDelete() const { return autoDelete.load(std::memory_order_relaxed); }
+  bool getAutoDelete() const;
 
   /// Whether each finished job steps the progress object by 1.
-  void setProgressEnabled(bool enabled) {
-    progressEnabled.store(enabled, std::memory_order_relaxed);
-  }
+  void setProgressEnabled(bool enabled);
   /// Whether each finished job steps the progress object.
-  bool isProgressEnabled() const { return progressEnabled.load(std::memory_order_relaxed); }
+  bool isProgressEnabled() const;
 
   /// The failures of the jobs that finished between the previous return of
   /// `wait` and the latest one: empty before the first `wait` and after a
   /// round without failure. Each return of `wait`, on whichever thread,
   /// closes a round; a failure is also logged as it happens.
   Failures getFailures() const;
+
+  /// Cancels the round under way: the jobs that have not started do not run,
+  /// nor do the jobs added later in the round; the jobs that run finish. The
+  /// jobs not run are skipped (`getSkipped`), not failures: their callbacks
+  /// are deleted before the round's closing `wait` returns (at once with
+  /// `autoDelete`, otherwise with the Parallel, as finished jobs are), and
+  /// they do not step the progress object. The cancel reaches the work that
+  /// depends on the round: the Parallels that its jobs make or wait for,
+  /// whose rounds are cancelled in turn, and the `forEach` loops inside its
+  /// jobs, which hand out no more items. The round ends with the `wait` that
+  /// returns after the cancel; it clears the console's bar when this
+  /// Parallel's progress object is the one shown. May be called from any
+  /// thread, also from inside the Parallel's own jobs, and again.
+  void cancel();
+
+  /// True from `cancel` until the first `add` after the `wait` that ended the
+  /// cancelled round; that `add` starts a new round, which runs.
+  bool isCancelled() const;
+
+  /// How many jobs of the cancelled round were skipped; 0 for a round that
+  /// ran. Kept until the next round starts.
+  std::size_t getSkipped() const;
+
+  /// Whether the job that the calling thread runs belongs to a cancelled
+  /// round (false outside jobs): a long job may look now and then and stop
+  /// early. Cheap: it reads the job's own Parallel.
+  static bool isCurrentJobCancelled();
+
+  /// The library's own access to the private state; defined inside the
+  /// library only.
+  class Internals;
 
   // ---------------------------------------------------------------------
   // The parallel loop: one call for "this, for every item of a range".
@@ -356,9 +450,13 @@ class ORVAN_API Parallel : public ThreadSafe {
   ///
   /// The range is either two random-access iterators of one type (`function`
   /// gets `*it`) or two integers (`function` gets each index from `begin` up
-  /// to, not including, `end`, in their common type). An empty or reversed
-  /// range makes no call. `function` is called through std::invoke, as an
-  /// lvalue, from several threads at once.
+  /// to, not including, `end`, in their common type, by value). An empty or
+  /// reversed range makes no call. The bounds may differ in signedness, as in
+  /// `forEach(0, values.size(), f)`: they are compared as the numbers they
+  /// are, so `forEach(-5, 5u, f)` makes ten calls, with the indices in the
+  /// common type (`unsigned` there, so a function that takes an `int` gets
+  /// -5 to 4). `function` is called through std::invoke, as an lvalue, from
+  /// several threads at once.
   ///
   /// The items are handed out in contiguous pieces of at least `grain` items:
   /// large pieces first, smaller ones as the range runs out, so that threads
@@ -370,8 +468,10 @@ class ORVAN_API Parallel : public ThreadSafe {
   ///
   /// An exception that escapes one call is logged as a job's is and does not
   /// stop the other items; the answer lists the failures as `getFailures`
-  /// does for a round. While an item runs, the top of its thread's progress
-  /// stack is `progress` (null without one), so that progress objects made
+  /// does for a round, and how many items ran. A loop inside a job of a
+  /// cancelled round hands out no more items once the cancel comes: the items
+  /// already handed out finish, and the answer tells how many ran. While an item runs, the top of
+  /// its thread's progress stack is `progress` (null without one), so that progress objects made
   /// inside an item nest below it. `progress`, when given, stays the
   /// caller's and must outlive the call; it is stepped once for every item
   /// that has finished (failed ones included), a piece's items in one
@@ -385,14 +485,12 @@ class ORVAN_API Parallel : public ThreadSafe {
     if constexpr (std::is_integral<Begin>::value && std::is_integral<End>::value) {
       using Index = typename std::common_type<Begin, End>::type;
       static_assert(!std::is_same<Index, bool>::value, "forEach counts with integers, not bool");
-      using Unsigned = typename std::make_unsigned<Index>::type;
-      const Index first = static_cast<Index>(begin);
-      const Index last = static_cast<Index>(end);
-      const std::size_t count =
-          first < last
-              ? static_cast<std::size_t>(static_cast<Unsigned>(last) - static_cast<Unsigned>(first))
-              : 0;
-      const LoopBody<Index, Callable, false> body{first, &function};
+      static_assert(std::is_invocable<Callable&, Index>::value,
+                    "forEach hands each index by value: take it as Index, const Index& or "
+                    "auto&&, not as a non-const reference, which would reach the loop's own "
+                    "counter");
+      const std::size_t count = static_cast<std::size_t>(detail::integerRangeCount(begin, end));
+      const LoopBody<Index, Callable, false> body{static_cast<Index>(begin), &function};
       return runLoop(count, grain, progress, &LoopBody<Index, Callable, false>::run, &body);
     } else {
       static_assert(std::is_same<Begin, End>::value,
@@ -434,7 +532,7 @@ class ORVAN_API Parallel : public ThreadSafe {
         if constexpr (Dereference)
           std::invoke(*loop.function, *at);
         else
-          std::invoke(*loop.function, at);
+          std::invoke(*loop.function, static_cast<Cursor>(at));  // a copy, never the counter
       }
     }
 
@@ -465,93 +563,21 @@ class ORVAN_API Parallel : public ThreadSafe {
   static Failures runLoop(std::size_t count, std::size_t grain, ParallelProgress* progress,
                           LoopRunner runner, const void* body);
 
-  /// Logs the exception being handled as a job's failure and records it as
-  /// a failure of this Parallel's round; for jobs and for forEach's items.
-  /// Called inside a `catch (...)` of the library.
-  void recordCaughtFailure();
-
   // ---------------------------------------------------------------------
 
  private:
-  /// Counts one failure of the round under way and, while fewer than
-  /// `maxListedFailures` are listed, lists the exception being handled, with
-  /// the name of the calling thread. Called inside a `catch`.
-  void recordFailure();
-
-  /// Lets the tests read the private state (the size of `kept`).
-  friend struct ParallelInspector;
-
-  /// A thread blocked in `wait` until no job is unfinished; it lives on that
-  /// thread's stack.
-  struct Waiter {
-    Semaphore woken;
-    Waiter* next = nullptr;
-  };
-
-  /// The waiting of `wait`, after its check: returns once every job added so
-  /// far has finished.
-  void waitForJobs();
-  /// Whether every job added so far has finished.
-  bool allFinished();
-  /// Where the room for a callback starts in a job's block: past the job,
-  /// at the room's alignment.
-  static constexpr std::size_t callBackRoomOffset =
-      (sizeof(Job) + callBackRoomAlignment - 1) / callBackRoomAlignment * callBackRoomAlignment;
-
-  /// The storage of this Parallel's jobs, with or without the room for a
-  /// callback, made on first use.
-  JobStorage& jobStorage(bool withRoom);
-  /// A block for a new job, from the storage once the pool exists. Throws
-  /// what building the pool throws, or std::bad_alloc.
-  void* takeJobBlock(bool withRoom);
-  /// The room for a callback in a new job's block; `giveCallBackRoom` gives
-  /// the block back when the callback cannot be made there.
+  /// The room for a callback in a new job's block, for the inline `add`;
+  /// `giveCallBackRoom` gives the block back when the callback cannot be
+  /// made there. Throws what building the pool throws, or std::bad_alloc.
   void* takeCallBackRoom();
   void giveCallBackRoom(void* room);
   /// Queues a new job for `callback`, made in a room from `takeCallBackRoom`.
   Parallel& addInRoom(CallBack* callback);
-  /// Lists (without `autoDelete`), counts and queues a job just made in a
-  /// block of the storage; disposes of it when it cannot be listed.
-  Parallel& queue(Job* job);
-  /// Destroys a job of this Parallel and frees its storage.
-  void disposeJob(Job* job);
 
-  /// Counts `count` jobs finished and wakes the waiting threads when they were
-  /// the last; the Parallel may be gone as soon as it returns.
-  void finishJobs(std::int64_t count);
-
-  std::atomic<ParallelProgress*> progress;
-  std::atomic<bool> autoDelete;
-  /// Guards `waiters`, `kept`, `collected` and `published`, and the count of
-  /// `unfinished` reaching 0.
-  mutable Mutex jobsMutex;
-  /// Jobs added and not yet finished. It is counted down without the lock
-  /// except to 0, and read as 0 only under the lock. On a cache line of its
-  /// own: the threads that add and finish jobs write it all the time, and the
-  /// pool's chain of this Parallel's queued jobs is best left out of that.
-  alignas(64) std::atomic<std::int64_t> unfinished;
-  /// The threads blocked in `wait`, woken all at once when `unfinished`
-  /// reaches 0.
-  Waiter* waiters;
-  /// The jobs added while `autoDelete` was off, kept with their callbacks
-  /// until the destructor deletes them. Auto-deleted jobs are never listed,
-  /// so a Parallel used for round after round of them stays small.
-  std::vector<Job*> kept;
-  /// The failures of the round under way, and those of the round that the
-  /// latest `wait` closed.
-  Failures collected;
-  Failures published;
-  /// The oldest and the newest of the jobs that no one has taken yet; guarded
-  /// by the pool's queue lock.
-  alignas(64) Job* oldestQueued;
-  Job* newestQueued;
-  /// Threads inside `wait`: workers settle their counts of this Parallel's
-  /// finished jobs at once while there are any.
-  alignas(64) std::atomic<std::int32_t> waitingThreads;
-  std::atomic<bool> progressEnabled;
-  /// The storage of the jobs, made on first use: for jobs alone, and for
-  /// jobs with the room for a callback beside them.
-  std::atomic<JobStorage*> storages[2];
+  /// The scheduler's state of this Parallel, in the library's own layout:
+  /// its queue of unstarted jobs, its count of unfinished ones, the threads
+  /// that wait for it, its settings and the failures of its rounds.
+  alignas(64) unsigned char state[768];
 };
 
 }  // namespace Core

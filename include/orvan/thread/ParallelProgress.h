@@ -50,7 +50,9 @@ class ORVAN_API ParallelProgress {
   ParallelProgress& operator=(const ParallelProgress&) = delete;
 
   /// Counts `steps` finished steps (with a negative total: sets the count to
-  /// the total) and has the manager redraw; does nothing while inactive.
+  /// the total) and has the manager redraw; does nothing while inactive. The
+  /// count is 64 bits wide and stops at its limits, so any number of steps
+  /// keeps the fraction right.
   void step(std::int32_t steps);
 
   /// The finished fraction from 0.0 to 1.0: the finished steps plus the shares
@@ -65,7 +67,8 @@ class ORVAN_API ParallelProgress {
 
   /// The expected steps, as given at construction.
   std::int32_t getTotal() const;
-  /// The finished steps so far, without the shares of attached objects.
+  /// The steps counted so far, without the shares of attached objects; held
+  /// at INT32_MAX (or INT32_MIN) when the count is beyond the 32-bit range.
   std::int32_t getCount() const;
   /// The object this one is attached to, or null.
   ParallelProgress* getParent() const { return parent; }
@@ -78,8 +81,9 @@ class ORVAN_API ParallelProgress {
   std::int32_t total;
   /// See isActive.
   std::atomic<bool> active;
-  /// See getCount; guarded by `mutex`.
-  std::int32_t count;
+  /// See getCount; guarded by `mutex`. Wider than `total`, since more steps
+  /// than expected may be counted.
+  std::int64_t count;
 
  private:
   friend class ProgressManager;

@@ -54,8 +54,6 @@ class ORVAN_API ProgressManager : public Singleton<ProgressManager>, public Thre
 
   /// setRoot(nullptr) if `progress` is the root; called by its destructor.
   void releaseRoot(ParallelProgress* progress);
-  /// Clears the bar and forgets the last percentage. Called with `mutex` held.
-  void clear();
 
   ParallelProgress* root;
   std::int32_t lastPercent;

@@ -54,7 +54,11 @@ class ORVAN_API Thread {
   /// `run`. A thread of an earlier start that nobody joined is joined first
   /// (this waits if it still runs). When the system cannot create the thread,
   /// throws "error while creating a new thread" and the Thread stays not
-  /// running.
+  /// running. The first start in the process pins the module that holds the
+  /// library (a plugin, the shared library), which then stays loaded until the
+  /// process ends, so that unloading it cannot unmap the code under a running
+  /// thread; when the system refuses, throws ExceptionSystem "unable to pin
+  /// the library's module" and the Thread stays not running.
   void start();
 
   /// Waits without time limit for the operating-system thread to end, reaps it

@@ -24,7 +24,8 @@ class ORVAN_API Attribute : public detail::NodeMemory {
 
   /// The name, compared exactly (case-sensitively) by findAttribute.
   std::wstring name;
-  /// Exactly as written between the double quotes: no entity is decoded.
+  /// Exactly as written between the double quotes; references decoded only
+  /// under `Parser::Options::decodeEntities` (and never in a declaration).
   std::wstring value;
 };
 

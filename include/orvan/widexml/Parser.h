@@ -4,10 +4,11 @@
 /// A parser holds one text at a time: `load` replaces it with a file's content
 /// and `parse` builds a new document from it, from the start each time. The
 /// model knows elements, attributes, texts, comments and declarations; it
-/// decodes no entity and reports malformed input by an empty document, and
-/// getError then tells where and why. The forms that take Options read UTF-8,
-/// keep line ends, skip a DOCTYPE or take CDATA sections; without them (or with
-/// Options left at their defaults) the parser behaves as it always has.
+/// reports malformed input by an empty document, and getError then tells where
+/// and why. The forms that take Options read UTF-8, keep line ends, skip a
+/// DOCTYPE, take CDATA sections or decode references; without them (or with
+/// Options left at their defaults) the parser behaves as it always has and
+/// decodes no entity.
 ///
 /// Threads: a parser is used by one thread at a time; different parsers may
 /// load and parse on different threads at once. The documents they answer
@@ -46,6 +47,19 @@ class ORVAN_API Parser {
     /// `parse` makes each CDATA section ("<![CDATA[...]]>") inside an element
     /// a text node holding the section's content unchanged (no folding).
     bool allowCdata = false;
+    /// `parse` replaces, in texts and in the attribute values of elements,
+    /// the five predefined entities ("&amp;", "&lt;", "&gt;", "&quot;",
+    /// "&apos;") and decimal and hexadecimal character references ("&#233;",
+    /// "&#xE9;") by the characters they stand for. A decoded character is
+    /// kept as it is: white space that a reference brings is not folded. A
+    /// character above U+FFFF is stored as `utf8` stores it (a surrogate pair
+    /// where wchar_t has 16 bits). A reference to a character outside XML's
+    /// Char production, a malformed reference or any other entity (one that a
+    /// skipped DOCTYPE declares included; no entity is ever read from a file)
+    /// makes the document empty, with getError telling where and why; one cut
+    /// short by the end of the text ends it too early. CDATA sections,
+    /// comments and declarations (processing instructions) are not decoded.
+    bool decodeEntities = false;
   };
 
   /// Where and why the last `parse` failed.

@@ -26,8 +26,8 @@ class ORVAN_API XMLText : public XMLNode {
   /// The indentation, the text and a line feed.
   std::wstring toString(const std::wstring& indentation) const override;
 
-  /// As parsed: every run of white space folded to one blank, no entity
-  /// decoded.
+  /// As parsed: every run of white space folded to one blank; references
+  /// decoded only under `Parser::Options::decodeEntities`.
   std::wstring text;
 };
 

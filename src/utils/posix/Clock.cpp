@@ -21,11 +21,9 @@ std::int64_t readCounter() {
 
 }  // namespace
 
-std::tm backend::localCalendarTime() {
-  const time_t now = time(nullptr);
-  tm local{};
-  localtime_r(&now, &local);
-  return local;
+bool backend::localCalendarTimeAt(std::int64_t seconds, std::tm& local) {
+  const time_t moment = static_cast<time_t>(seconds);
+  return localtime_r(&moment, &local) != nullptr;
 }
 
 void Timer::start(Timer& timer) {

@@ -137,34 +137,6 @@ bool sameFile(const std::string& first, const std::string& second) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-namespace {
-
-/// Removes the entry `name` of the open folder `parent` and everything below
-/// it, never following a link: a link (like any non-folder) is unlinked
-/// itself, a folder is opened with O_NOFOLLOW relative to its parent, so that
-/// no one can swap a link in between the look and the removal.
-bool removeEntryAt(int parent, const char* name) {
-  struct stat status;
-  if (::fstatat(parent, name, &status, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
-  if (!S_ISDIR(status.st_mode)) return ::unlinkat(parent, name, 0) == 0 || errno == ENOENT;
-  const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
-  DIR* folder = ::fdopendir(fd);
-  if (!folder) {
-    ::close(fd);
-    return false;
-  }
-  bool emptied = true;
-  while (dirent* entry = ::readdir(folder)) {
-    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-    if (!removeEntryAt(::dirfd(folder), entry->d_name)) emptied = false;
-  }
-  ::closedir(folder);
-  return emptied && (::unlinkat(parent, name, AT_REMOVEDIR) == 0 || errno == ENOENT);
-}
-
-}  // namespace
-
 bool listFolder(const std::string& path, std::vector<std::string>& names) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
@@ -220,19 +192,166 @@ bool readOwnFile(const std::string& path, std::size_t limit, std::string& conten
   return true;
 }
 
+namespace {
+
+/// What identifies a folder, whatever path leads to it.
+struct FolderIdentity {
+  dev_t device;
+  ino_t inode;
+  bool operator==(const FolderIdentity& other) const {
+    return device == other.device && inode == other.inode;
+  }
+};
+
+/// One folder on the way down a tree that is being removed: its identity, to
+/// check it when the removal climbs back into it, its name in its parent, and
+/// the subfolders that are still to be removed.
+struct RemovalLevel {
+  FolderIdentity identity;
+  std::string name;
+  std::vector<std::string> folders;
+  /// Whether everything in it that was met so far went.
+  bool emptied = true;
+};
+
+/// How a step of the removal went.
+enum class Step { Done, Gone, Failed };
+
+/// Opens the folder `name` of the open folder `parent` without following a
+/// link, with its identity.
+Step openFolder(int parent, const char* name, posix::Descriptor& folder, FolderIdentity& identity) {
+  posix::Descriptor opened(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!opened.isOpen()) return errno == ENOENT ? Step::Gone : Step::Failed;
+  struct stat status;
+  if (::fstat(opened.get(), &status) != 0) return Step::Failed;
+  identity = FolderIdentity{status.st_dev, status.st_ino};
+  folder.reset(opened.release());
+  return Step::Done;
+}
+
+/// Removes what the open folder `folder` holds besides folders, and lists its
+/// folders in `level`. A link, like any other entry that is no folder, is
+/// unlinked itself. An entry that is gone already counts as removed.
+void emptyFolder(int folder, RemovalLevel& level) {
+  // The stream takes a descriptor of its own, so that `folder` stays usable.
+  DIR* const entries = ::fdopendir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!entries) {
+    level.emptied = false;
+    return;
+  }
+  while (const dirent* entry = ::readdir(entries)) {
+    const char* const name = entry->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    struct stat status;
+    if (::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT) level.emptied = false;
+    } else if (S_ISDIR(status.st_mode)) {
+      level.folders.emplace_back(name);
+    } else if (::unlinkat(folder, name, 0) != 0 && errno != ENOENT) {
+      level.emptied = false;
+    }
+  }
+  ::closedir(entries);
+}
+
+/// Removes the folder `name` of the open folder `parent` with everything in
+/// it, without recursion and with a fixed number of descriptors, whatever the
+/// depth of the tree: it descends one folder at a time, keeping on the heap
+/// only the names still to visit and the identity of each folder on the way
+/// down, and climbs back through "..", which must be the folder it came from.
+/// When it is not (the tree was moved meanwhile), the removal stops there and
+/// fails, and nothing outside the tree is touched.
+RemoveResult removeFolderAt(int parent, const std::string& name) {
+  posix::Descriptor current;
+  std::vector<RemovalLevel> levels(1);
+  levels[0].name = name;
+  switch (openFolder(parent, name.c_str(), current, levels[0].identity)) {
+    case Step::Done:
+      break;
+    case Step::Gone:
+      return RemoveResult::Missing;
+    case Step::Failed:
+      return RemoveResult::Failed;
+  }
+  emptyFolder(current.get(), levels[0]);
+  for (;;) {
+    RemovalLevel& level = levels.back();
+    if (!level.folders.empty()) {
+      const std::string child = std::move(level.folders.back());
+      level.folders.pop_back();
+      posix::Descriptor folder;
+      RemovalLevel next;
+      const Step opened = openFolder(current.get(), child.c_str(), folder, next.identity);
+      if (opened == Step::Failed) {
+        // Replaced by something else since it was listed: a link or a file
+        // goes itself.
+        if (::unlinkat(current.get(), child.c_str(), 0) != 0 && errno != ENOENT)
+          level.emptied = false;
+      }
+      if (opened != Step::Done) continue;
+      next.name = child;
+      current.reset(folder.release());
+      levels.push_back(std::move(next));
+      emptyFolder(current.get(), levels.back());
+      continue;
+    }
+    const RemovalLevel done = std::move(level);
+    levels.pop_back();
+    if (levels.empty()) {
+      current.reset();
+      if (!done.emptied) return RemoveResult::Failed;
+      // The name must still lead to the folder that was emptied.
+      struct stat status;
+      if (::fstatat(parent, done.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? RemoveResult::Removed : RemoveResult::Failed;
+      if (!(FolderIdentity{status.st_dev, status.st_ino} == done.identity))
+        return RemoveResult::Failed;
+      return ::unlinkat(parent, done.name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT
+                 ? RemoveResult::Removed
+                 : RemoveResult::Failed;
+    }
+    posix::Descriptor above;
+    FolderIdentity identity;
+    if (openFolder(current.get(), "..", above, identity) != Step::Done ||
+        !(identity == levels.back().identity))
+      return RemoveResult::Failed;
+    current.reset(above.release());
+    if (!done.emptied ||
+        (::unlinkat(current.get(), done.name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT))
+      levels.back().emptied = false;
+  }
+}
+
+/// The folder that holds `path` and the name of `path` in it.
+void splitPath(const std::string& path, std::string& parent, std::string& name) {
+  const std::size_t slash = path.find_last_of('/');
+  parent = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  name = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
 RemoveResult removeOwnTree(const std::string& path) {
   struct stat status;
   if (::lstat(path.c_str(), &status) != 0)
     return errno == ENOENT ? RemoveResult::Missing : RemoveResult::Failed;
   if (status.st_uid != ::geteuid()) return RemoveResult::NotOwned;
-  // Relative to the folder that holds it, as the entries inside are.
-  const std::size_t slash = path.find_last_of('/');
-  const std::string parentPath =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  posix::Descriptor parent(::open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  // Relative to the folder that holds it, as the entries inside are, so that
+  // no one can swap a link in between the look and the removal.
+  std::string parentPath, name;
+  splitPath(path, parentPath, name);
+  const posix::Descriptor parent(::open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!parent.isOpen()) return RemoveResult::Failed;
-  return removeEntryAt(parent.get(), name.c_str()) ? RemoveResult::Removed : RemoveResult::Failed;
+  if (!S_ISDIR(status.st_mode)) {
+    if (::unlinkat(parent.get(), name.c_str(), 0) == 0) return RemoveResult::Removed;
+    return errno == ENOENT ? RemoveResult::Missing : RemoveResult::Failed;
+  }
+  return removeFolderAt(parent.get(), name);
+}
+
+RemoveResult removeFile(const std::string& path) {
+  if (::unlink(path.c_str()) == 0) return RemoveResult::Removed;
+  return errno == ENOENT ? RemoveResult::Missing : RemoveResult::Failed;
 }
 
 }  // namespace backend

@@ -60,6 +60,18 @@ class Descriptor {
   int get() const { return fd; }
   bool isOpen() const { return fd >= 0; }
 
+  /// Closes the descriptor held, if any, and holds `other` instead.
+  void reset(int other = -1) {
+    if (fd >= 0) ::close(fd);
+    fd = other;
+  }
+  /// Hands the descriptor over without closing it.
+  int release() {
+    const int held = fd;
+    fd = -1;
+    return held;
+  }
+
  private:
   int fd;
 };

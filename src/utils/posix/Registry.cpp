@@ -1,4 +1,3 @@
-#include <orvan/diagnostics/Exception.h>
 #include <orvan/diagnostics/Log.h>
 #include <orvan/utils/Process.h>
 
@@ -38,19 +37,6 @@ enum class FileContents {
   read          ///< the bytes are there
 };
 
-/// Closes a descriptor on every way out.
-class Descriptor {
- public:
-  explicit Descriptor(int descriptor_) : descriptor(descriptor_) {}
-  ~Descriptor() { ::close(descriptor); }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return descriptor; }
-
- private:
-  int descriptor;
-};
-
 FileContents refuse(const std::string& path, const char* reason) {
   Log::log("Registry file %s is not read: %s\n", path.c_str(), reason);
   return FileContents::unavailable;
@@ -61,9 +47,8 @@ FileContents refuse(const std::string& path, const char* reason) {
 /// or a FIFO with an endless writer would never end, and a FIFO without a
 /// writer would block the open for ever, which is why the open does not wait.
 FileContents readRegistryFile(const std::string& path, std::string& bytes) {
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (descriptor < 0) return FileContents::unavailable;
-  const Descriptor file(descriptor);
+  const posix::Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!file.isOpen()) return FileContents::unavailable;
   struct stat status;
   if (::fstat(file.get(), &status) != 0) return FileContents::unreadable;
   if (!S_ISREG(status.st_mode)) return refuse(path, "not a regular file");
@@ -86,33 +71,30 @@ FileContents readRegistryFile(const std::string& path, std::string& bytes) {
 
 }  // namespace
 
-std::string readRegistryValue(const std::string& keyPath, const std::string& valueName,
-                              bool currentUser) {
+RegistryResult readRegistryValue(const std::string& keyPath, const std::string& valueName,
+                                 bool currentUser, std::string& value) {
   std::string bytes;
   switch (readRegistryFile(registryFile(currentUser), bytes)) {
     case FileContents::unavailable:
-      ORVAN_THROW(ExceptionCore, "unable to open the key", "Orvan::Core::Portable::readRegistry");
+      return RegistryResult::OpenFailed;
     case FileContents::unreadable:
-      ORVAN_THROW(ExceptionCore, "unable to get key value", "Orvan::Core::Portable::readRegistry");
+      return RegistryResult::ReadFailed;
     case FileContents::read:
       break;
   }
   std::istringstream text(registryFileText(bytes));
-  std::string value;
   const std::string hive = currentUser ? "HKEY_CURRENT_USER\\" : "HKEY_LOCAL_MACHINE\\";
-  const RegistryFileLookup lookup = findRegistryFileValue(text, hive + keyPath, valueName, value);
-  switch (lookup) {
+  switch (findRegistryFileValue(text, hive + keyPath, valueName, value)) {
     case RegistryFileLookup::keyMissing:
-      ORVAN_THROW(ExceptionCore, "unable to open the key", "Orvan::Core::Portable::readRegistry");
+      return RegistryResult::OpenFailed;
     case RegistryFileLookup::valueMissing:
-      ORVAN_THROW(ExceptionCore, "unable to get the key value size",
-                  "Orvan::Core::Portable::readRegistry");
+      return RegistryResult::SizeFailed;
     case RegistryFileLookup::notString:
-      ORVAN_THROW(ExceptionCore, "invalid key value type", "Orvan::Core::Portable::readRegistry");
+      return RegistryResult::WrongType;
     case RegistryFileLookup::found:
       break;
   }
-  return value;
+  return RegistryResult::Found;
 }
 
 }  // namespace backend

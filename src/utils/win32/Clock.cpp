@@ -9,11 +9,9 @@ namespace Orvan {
 namespace Core {
 namespace Portable {
 
-std::tm backend::localCalendarTime() {
-  const __time64_t now = _time64(nullptr);
-  tm local{};
-  _localtime64_s(&local, &now);
-  return local;
+bool backend::localCalendarTimeAt(std::int64_t seconds, std::tm& local) {
+  const __time64_t moment = seconds;
+  return _localtime64_s(&local, &moment) == 0;
 }
 
 void Timer::start(Timer& timer) {

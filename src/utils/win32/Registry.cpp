@@ -1,5 +1,3 @@
-#include <orvan/diagnostics/Exception.h>
-
 #include <vector>
 
 #include "Win32.h"
@@ -27,31 +25,30 @@ class OpenKey {
 
 }  // namespace
 
-std::string readRegistryValue(const std::string& keyPath, const std::string& valueName,
-                              bool currentUser) {
+RegistryResult readRegistryValue(const std::string& keyPath, const std::string& valueName,
+                                 bool currentUser, std::string& value) {
   HKEY opened = nullptr;
   if (RegOpenKeyExW(currentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE,
                     win32::widen(keyPath).c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
-    ORVAN_THROW(ExceptionCore, "unable to open the key", "Orvan::Core::Portable::readRegistry");
+    return RegistryResult::OpenFailed;
   OpenKey key(opened);
 
   const std::wstring name = win32::widen(valueName);
   DWORD type = 0;
   DWORD size = 0;
   if (RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
-    ORVAN_THROW(ExceptionCore, "unable to get the key value size",
-                "Orvan::Core::Portable::readRegistry");
-  if (type != REG_SZ)
-    ORVAN_THROW(ExceptionCore, "invalid key value type", "Orvan::Core::Portable::readRegistry");
+    return RegistryResult::SizeFailed;
+  if (type != REG_SZ) return RegistryResult::WrongType;
 
   // Room for the data and a terminator that the stored text may lack.
   std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 2, L'\0');
   DWORD received = size;
   if (RegQueryValueExW(key.get(), name.c_str(), nullptr, &type,
                        reinterpret_cast<LPBYTE>(buffer.data()), &received) != ERROR_SUCCESS)
-    ORVAN_THROW(ExceptionCore, "unable to get key value", "Orvan::Core::Portable::readRegistry");
+    return RegistryResult::ReadFailed;
   buffer[received / sizeof(wchar_t)] = L'\0';
-  return win32::narrow(buffer.data());
+  value = win32::narrow(buffer.data());
+  return RegistryResult::Found;
 }
 
 }  // namespace backend

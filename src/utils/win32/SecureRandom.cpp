@@ -1,28 +1,27 @@
-#include "utils/SecureRandom.h"
-
-#include <orvan/diagnostics/Exception.h>
-
 #include <algorithm>
 
 #include "Win32.h"
+#include "utils/SecureRandomBackend.h"
 
 #include <bcrypt.h>
 
 namespace Orvan {
 namespace Core {
 namespace Portable {
+namespace backend {
 
-void getSecureRandomBytes(unsigned char* buffer, std::size_t length) {
+bool readSecureRandom(unsigned char* buffer, std::size_t length) {
   while (length > 0) {
     const ULONG chunk = static_cast<ULONG>(std::min<std::size_t>(length, 1u << 30));
     if (!BCRYPT_SUCCESS(BCryptGenRandom(nullptr, buffer, chunk, BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
-      ORVAN_THROW(ExceptionSystem, "unable to read the system random source",
-                  "Orvan::Core::Portable::generateSessionId");
+      return false;
     buffer += chunk;
     length -= chunk;
   }
+  return true;
 }
 
+}  // namespace backend
 }  // namespace Portable
 }  // namespace Core
 }  // namespace Orvan

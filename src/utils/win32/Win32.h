@@ -18,6 +18,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "utils/win32/LongPaths.h"
+
 namespace Orvan {
 namespace Core {
 namespace Portable {
@@ -35,6 +37,30 @@ inline std::wstring widen(const std::string& text) {
   MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, &result[0], size);
   return result;
 }
+
+/// The absolute form that the system makes of the path `path` (UTF-16) with
+/// GetFullPathNameW; unchanged for a path that passes as written (LongPaths.h)
+/// and for one that the system cannot make absolute.
+inline std::wstring absolutePath(const std::wstring& path) {
+  if (path.empty() || passesAsWritten(path)) return path;
+  std::wstring absolute(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD size = static_cast<DWORD>(absolute.size());
+    const DWORD length = GetFullPathNameW(path.c_str(), size, &absolute[0], nullptr);
+    if (length == 0) return path;
+    absolute.resize(length);  // the length written, or the size needed with the terminator
+    if (length < size) return absolute;
+  }
+}
+
+/// The argument of a wide call for the path `path` (UTF-16): absolute, and
+/// prefixed when it is long (LongPaths.h).
+inline std::wstring systemPath(const std::wstring& path) {
+  return withLongPathPrefix(absolutePath(path));
+}
+
+/// The argument of a wide call for the UTF-8 path `path`; see systemPath.
+inline std::wstring widePath(const std::string& path) { return systemPath(widen(path)); }
 
 /// UTF-16 text of a wide system call to UTF-8 (`length` -1: up to the terminator).
 inline std::string narrow(const wchar_t* text, int length = -1) {

@@ -1,4 +1,5 @@
 #include <stdlib.h>
+#include <time.h>
 
 #include "support/TestEnvironment.h"
 
@@ -18,6 +19,8 @@ std::optional<std::string> getEnvironment(const std::string& name) {
   if (!value) return std::nullopt;
   return std::string(value);
 }
+
+void applyTimeZone() { ::tzset(); }
 
 }  // namespace Testing
 }  // namespace Orvan

@@ -56,6 +56,18 @@ std::string ChildProcess::readLine() {
   }
 }
 
+void ChildProcess::writeLine(const std::string& line) {
+  const std::string text = line + "\n";
+  std::size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t count =
+        ::write(static_cast<int>(input), text.data() + written, text.size() - written);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return;
+    written += static_cast<std::size_t>(count);
+  }
+}
+
 void ChildProcess::kill() {
   if (!started || collected) return;
   ::kill(static_cast<pid_t>(processId), SIGKILL);

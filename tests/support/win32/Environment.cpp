@@ -1,6 +1,7 @@
 #include "support/win32/Text.h"
 
 #include <stdlib.h>
+#include <time.h>
 
 #include "support/TestEnvironment.h"
 
@@ -29,6 +30,8 @@ std::optional<std::string> getEnvironment(const std::string& name) {
   if (!value) return std::nullopt;
   return utf8(value);
 }
+
+void applyTimeZone() { _tzset(); }
 
 }  // namespace Testing
 }  // namespace Orvan

@@ -84,6 +84,12 @@ std::string ChildProcess::readLine() {
   return line;
 }
 
+void ChildProcess::writeLine(const std::string& line) {
+  const std::string text = line + "\n";
+  DWORD written = 0;
+  WriteFile(handleOf(input), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
 void ChildProcess::kill() {
   if (!started || collected) return;
   TerminateProcess(handleOf(process), 1);

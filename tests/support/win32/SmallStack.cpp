@@ -1,4 +1,4 @@
-#include "widexml/support/SmallStack.h"
+#include "support/SmallStack.h"
 
 #include "support/win32/Windows.h"
 

@@ -1,4 +1,4 @@
-#include "widexml/support/SmallStack.h"
+#include "support/SmallStack.h"
 
 #include <pthread.h>
 
