@@ -246,10 +246,10 @@ Parallel::Job* Parallel::Pool::Scheduler::takeNewestOfAll() {
     Lane& lane = contexts[i]->lane;
     if (!lane.listing.load(std::memory_order_relaxed)) continue;
     SpinLockGuard guard(lane.lock);
-    for (const ParallelState* state = lane.oldest; state; state = state->newerInLane) {
-      const std::uint64_t stamp = state->newestStamp.load(std::memory_order_relaxed);
-      if (state->queue.size() > 0 && (!best || stamp > bestStamp)) {
-        best = state;
+    for (const ParallelState* listed = lane.oldest; listed; listed = listed->newerInLane) {
+      const std::uint64_t stamp = listed->newestStamp.load(std::memory_order_relaxed);
+      if (listed->queue.size() > 0 && (!best || stamp > bestStamp)) {
+        best = listed;
         bestStamp = stamp;
         bestLane = &lane;
       }
@@ -257,13 +257,13 @@ Parallel::Job* Parallel::Pool::Scheduler::takeNewestOfAll() {
   }
   if (!best) return nullptr;
   SpinLockGuard guard(bestLane->lock);
-  for (ParallelState* state = bestLane->oldest; state; state = state->newerInLane) {
+  for (ParallelState* listed = bestLane->oldest; listed; listed = listed->newerInLane) {
     // Compared before it is used: the Parallel may have gone meanwhile, and
     // is then no longer in the lane.
-    if (state != best) continue;
-    SpinLockGuard takeGuard(state->queue.takeLock);
-    SpinLockGuard putGuard(state->queue.putLock);
-    return state->queue.takeNewest();
+    if (listed != best) continue;
+    SpinLockGuard takeGuard(listed->queue.takeLock);
+    SpinLockGuard putGuard(listed->queue.putLock);
+    return listed->queue.takeNewest();
   }
   return nullptr;
 }
@@ -297,8 +297,8 @@ bool Parallel::Pool::Scheduler::anyQueued() {
   for (std::size_t i = 0; i < count; ++i) {
     Lane& lane = contexts[i]->lane;
     SpinLockGuard guard(lane.lock);
-    for (const ParallelState* state = lane.oldest; state; state = state->newerInLane)
-      if (state->queue.size() > 0) return true;
+    for (const ParallelState* listed = lane.oldest; listed; listed = listed->newerInLane)
+      if (listed->queue.size() > 0) return true;
   }
   return false;
 }
