@@ -17,8 +17,8 @@
 namespace Orvan {
 namespace Core {
 
-/// Replaces & < > and " by "&amp;", "&lt;", "&gt;" and "&quot;". The
-/// apostrophe and every other byte are copied unchanged.
+/// Replaces &, <, > and the double quote by "&amp;", "&lt;", "&gt;" and
+/// "&quot;". The apostrophe and every other byte are copied unchanged.
 ORVAN_API std::string escapeXml(const std::string& text);
 
 /// Turns "&lt;", "&gt;", "&quot;" and then "&amp;" back into characters, each
