@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace Orvan {
 namespace Core {
@@ -58,10 +59,12 @@ struct Registry {
   /// holds `guard`, and the push must not wait for it.
   std::atomic<ThreadContext*> free{nullptr};
   /// Every context made, in an array that is copied into a larger one as it
-  /// grows; the earlier arrays are kept, as readers may still look at them.
+  /// grows.
   std::atomic<ThreadContext**> contexts{nullptr};
   std::atomic<std::size_t> count{0};
   std::size_t capacity = 0;
+  /// The earlier arrays, kept: readers may still look at them.
+  std::vector<ThreadContext**> earlier;
 };
 
 Registry& registry() {
@@ -109,9 +112,11 @@ ThreadContext* takeContext() {
   if (count == all.capacity) {
     const std::size_t capacity = all.capacity ? all.capacity * 2 : 64;
     auto** grown = new ThreadContext*[capacity];
-    if (count)
-      std::memcpy(grown, all.contexts.load(std::memory_order_relaxed),
-                  count * sizeof(ThreadContext*));
+    ThreadContext** previous = all.contexts.load(std::memory_order_relaxed);
+    if (previous) {
+      std::memcpy(grown, previous, count * sizeof(ThreadContext*));
+      all.earlier.push_back(previous);
+    }
     all.contexts.store(grown, std::memory_order_release);
     all.capacity = capacity;
   }
