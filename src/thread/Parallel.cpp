@@ -15,6 +15,7 @@
 #include "thread/ThreadContext.h"
 #include "thread/WaitGraph.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <new>
@@ -94,6 +95,8 @@ void sleepForWork(ParallelState& state, ThreadContext& context) {
 /// it sleeps, and every how many it looks for work meanwhile.
 constexpr unsigned waitSpinRounds = 2000;
 constexpr unsigned waitPollRounds = 16;
+/// The most looks at the nearest waits between two looks all the way down.
+constexpr unsigned maxDeepLookGap = 64;
 
 /// The loop of `wait`: runs the jobs of `state` that no one has started, and
 /// those of the Parallels that its jobs wait for, until every job of `state`
@@ -101,6 +104,12 @@ constexpr unsigned waitPollRounds = 16;
 void helpUntilFinished(ParallelState& state, Parallel::Pool::Scheduler& scheduler,
                        ThreadContext& context) {
   unsigned idle = 0;
+  // How many looks at the nearest waits go before the next look all the way
+  // down the waits that depend on this one, and the next such gap. A look
+  // down costs a step through every wait under way below, and finds work
+  // that idle workers would take anyway: it backs off while it finds none.
+  unsigned untilDeepLook = 0;
+  unsigned deepLookGap = 1;
   for (;;) {
     // Its own jobs first, oldest first; jobs that they add are queued behind
     // and run too. Without workers no one else would take them: a run of
@@ -124,9 +133,18 @@ void helpUntilFinished(ParallelState& state, Parallel::Pool::Scheduler& schedule
     if (allFinished(state)) return;
     // Then the jobs that its jobs wait for, counted at once: their Parallel
     // may be gone as soon as they are.
-    if (Parallel::Job* job = takeAwaitedJob(state)) {
+    const bool deep = untilDeepLook == 0;
+    if (deep) {
+      untilDeepLook = deepLookGap;
+      deepLookGap = std::min(deepLookGap * 2, maxDeepLookGap);
+    } else {
+      --untilDeepLook;
+    }
+    if (Parallel::Job* job = takeAwaitedJob(state, deep)) {
       job->run();
       idle = 0;
+      untilDeepLook = 0;
+      deepLookGap = 1;
       continue;
     }
     if (idle < waitSpinRounds) {
