@@ -91,9 +91,7 @@ void sleepForWork(ParallelState& state, ThreadContext& context) {
   context.parker.wait(true);
 }
 
-/// How many rounds of `spinRound` a waiting thread spins for new work before
-/// it sleeps, and every how many it looks for work meanwhile.
-constexpr unsigned waitSpinRounds = 2000;
+/// Every how many rounds of its spin a waiting thread looks for new work.
 constexpr unsigned waitPollRounds = 16;
 /// The most looks at the nearest waits between two looks all the way down.
 constexpr unsigned maxDeepLookGap = 64;
@@ -130,7 +128,12 @@ void helpUntilFinished(ParallelState& state, Parallel::Pool::Scheduler& schedule
       Parallel::Internals::finishJobs(state, ran);
       idle = 0;
     }
-    if (allFinished(state)) return;
+    if (allFinished(state)) {
+      // Ended within the spin: the next waits may spin longer.
+      if (idle > 0)
+        context.waitSpinBudget = std::min(context.waitSpinBudget * 2, mostWaitSpinRounds);
+      return;
+    }
     // Then the jobs that its jobs wait for, counted at once: their Parallel
     // may be gone as soon as they are.
     const bool deep = untilDeepLook == 0;
@@ -147,7 +150,7 @@ void helpUntilFinished(ParallelState& state, Parallel::Pool::Scheduler& schedule
       deepLookGap = 1;
       continue;
     }
-    if (idle < waitSpinRounds) {
+    if (idle < context.waitSpinBudget) {
       for (unsigned round = 0; round < waitPollRounds; ++round) {
         if (state.queue.size() > 0 || state.unfinished.load(std::memory_order_relaxed) == 0) break;
         spinRound(idle + round);
@@ -155,6 +158,8 @@ void helpUntilFinished(ParallelState& state, Parallel::Pool::Scheduler& schedule
       idle += waitPollRounds;
       continue;
     }
+    // Spun for nothing: the next waits spin less, down to a few rounds.
+    context.waitSpinBudget = std::max(context.waitSpinBudget / 2, leastWaitSpinRounds);
     sleepForWork(state, context);
     idle = 0;
   }

@@ -10,6 +10,8 @@
 #include "thread/SpinWait.h"
 #include "thread/ThreadContext.h"
 
+#include <algorithm>
+
 namespace Orvan {
 namespace Core {
 
@@ -310,6 +312,7 @@ void Parallel::Pool::Scheduler::work() {
   // waits for the owner, so that the thread adding the jobs does not meet
   // their finishing on `unfinished` at every add.
   Owed owed;
+  unsigned spinBudget = spinRounds;
   for (;;) {
     Job* job = findJob(context, false);
     if (!job) {
@@ -324,7 +327,7 @@ void Parallel::Pool::Scheduler::work() {
           return;
         }
       }
-      if (!job) job = spinForJob(context, owed);
+      if (!job) job = spinForJob(context, owed, spinBudget);
       // A thorough look before sleeping, which also drops the Parallels left
       // in lanes with empty queues: they would keep it from sleeping.
       if (!job) job = findJob(context, true);
@@ -353,10 +356,11 @@ bool Parallel::Pool::Scheduler::takeStop() {
   return takeOneIfAny(stops, std::memory_order_acq_rel);
 }
 
-Parallel::Job* Parallel::Pool::Scheduler::spinForJob(ThreadContext& context, Owed& owed) {
+Parallel::Job* Parallel::Pool::Scheduler::spinForJob(ThreadContext& context, Owed& owed,
+                                                     unsigned& budget) {
   spinning.fetch_add(1, std::memory_order_seq_cst);
   Job* job = nullptr;
-  for (unsigned round = 0; round < spinRounds; ++round) {
+  for (unsigned round = 0; round < budget; ++round) {
     if (stops.load(std::memory_order_relaxed) > 0) break;
     if (round % pollRounds == 0) {
       owed.settleIfAwaited();
@@ -365,6 +369,7 @@ Parallel::Job* Parallel::Pool::Scheduler::spinForJob(ThreadContext& context, Owe
     spinRound(round);
   }
   spinning.fetch_sub(1, std::memory_order_seq_cst);
+  budget = job ? std::min(budget * 2, spinRounds) : std::max(budget / 2, leastSpinRounds);
   return job;
 }
 

@@ -142,7 +142,10 @@ ThreadContext& attachContext() {
 }  // namespace
 
 ThreadContext::ThreadContext()
-    : blocks(Parallel::Internals::jobBlockSize), parker(0), seed(seedFor(this)) {}
+    : blocks(Parallel::Internals::jobBlockSize),
+      parker(0),
+      seed(seedFor(this)),
+      waitSpinBudget(mostWaitSpinRounds) {}
 
 ThreadContext& currentContext() {
   if (ThreadContext* context = current) return *context;
