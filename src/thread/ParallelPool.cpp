@@ -151,29 +151,25 @@ void Parallel::Pool::Scheduler::push(Job& job) {
 
 void Parallel::Pool::Scheduler::withdrawAdvertisement(ParallelState& state) {
   JobQueue& queue = state.queue;
-  // Most waits end with the Parallel out of every lane already, taken out by
-  // the worker that took its last job. That worker took it out under the
-  // queue's locks: once they are seen free, and no lane lists the Parallel,
-  // no other thread can reach them again.
-  if (state.advertisement.load(std::memory_order_acquire) == ParallelState::notAdvertised &&
-      !queue.locked() && queue.empty() && queue.small())
-    return;
   Job** unused = nullptr;
   for (unsigned round = 0;; ++round) {
-    // Under the queue's locks even when it is out of every lane already: the
-    // worker that took it out may still be about to leave them.
-    queue.takeLock.lock();
-    queue.putLock.lock();
     const auto advertisement = state.advertisement.load(std::memory_order_acquire);
-    Lane* lane = advertisement == ParallelState::advertised ? state.lane : nullptr;
-    const bool empty = queue.empty();
-    if (empty && advertisement == ParallelState::notAdvertised) unused = queue.shrinkIfEmpty();
-    queue.putLock.unlock();
-    queue.takeLock.unlock();
-    // Jobs queued by another thread meanwhile: the advertisement stays for
-    // them.
-    if (!empty || advertisement == ParallelState::notAdvertised) break;
-    if (!lane) {
+    if (advertisement == ParallelState::notAdvertised) {
+      // Out of every lane already, taken out by the worker that took its last
+      // job, under the queue's locks: once they are seen free, no other
+      // thread can reach them again.
+      if (!queue.locked() && queue.empty() && queue.small()) return;
+      SpinLockGuard takeGuard(queue.takeLock);
+      SpinLockGuard putGuard(queue.putLock);
+      // Jobs queued by another thread meanwhile: they advertise it again.
+      if (state.advertisement.load(std::memory_order_relaxed) == ParallelState::notAdvertised) {
+        unused = queue.shrinkIfEmpty();
+        break;
+      }
+      continue;
+    }
+    Lane* lane = state.lane.load(std::memory_order_acquire);
+    if (advertisement == ParallelState::advertising || !lane) {
       // The thread that queued the first job is linking the Parallel into its
       // lane right now: a few steps away.
       spinRound(round);
@@ -181,21 +177,19 @@ void Parallel::Pool::Scheduler::withdrawAdvertisement(ParallelState& state) {
     }
     // The lane's lock first, then the queue's. Lanes are never freed, so
     // the lane may be locked even if the Parallel left it meanwhile.
-    lane->lock.lock();
-    queue.takeLock.lock();
-    queue.putLock.lock();
-    const bool stillThere =
-        state.advertisement.load(std::memory_order_relaxed) == ParallelState::advertised &&
-        state.lane == lane && queue.empty();
-    if (stillThere) {
-      lane->unlink(state);
-      state.advertisement.store(ParallelState::notAdvertised, std::memory_order_relaxed);
-      unused = queue.shrinkIfEmpty();
-    }
-    queue.putLock.unlock();
-    queue.takeLock.unlock();
-    lane->lock.unlock();
-    if (stillThere) break;
+    SpinLockGuard laneGuard(lane->lock);
+    SpinLockGuard takeGuard(queue.takeLock);
+    SpinLockGuard putGuard(queue.putLock);
+    if (state.advertisement.load(std::memory_order_relaxed) != ParallelState::advertised ||
+        state.lane.load(std::memory_order_relaxed) != lane)
+      continue;
+    // Jobs queued by another thread meanwhile: the advertisement stays for
+    // them.
+    if (!queue.empty()) return;
+    lane->unlink(state);
+    state.advertisement.store(ParallelState::notAdvertised, std::memory_order_relaxed);
+    unused = queue.shrinkIfEmpty();
+    break;
   }
   delete[] unused;
 }
