@@ -55,7 +55,7 @@ orvan_add_test_suite(orvan_core_tests
 # A session of its own for the tests of left-over temporary folders, run as a
 # child process beside the test program.
 add_executable(orvan_session_child core/SessionChild.cpp)
-target_link_libraries(orvan_session_child PRIVATE Orvan::Core orvan_warnings)
+target_link_libraries(orvan_session_child PRIVATE Orvan::Core orvan_test_warnings)
 add_dependencies(orvan_core_tests orvan_session_child)
 target_compile_definitions(orvan_core_tests PRIVATE
   "ORVAN_SESSION_CHILD=\"$<TARGET_FILE_NAME:orvan_session_child>\"")

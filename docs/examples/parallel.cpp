@@ -12,8 +12,8 @@ using namespace Orvan::Core;
 /// that run in parallel again, with a progress object that counts as a share
 /// of this job's own step.
 struct Sum : Parallel::CallBack {
-  Sum(int first, int count, std::atomic<long long>& total)
-      : first(first), count(count), total(total) {}
+  Sum(int start, int length, std::atomic<long long>& sum)
+      : first(start), count(length), total(sum) {}
   void call() override {
     if (count > 1000) {
       Parallel parts;
@@ -40,6 +40,8 @@ int main() {
       if (p.name == "ThreadCount") p.tool->fromString(p.value, "3");
     core->onPropertyChanged("ThreadCount");
     if (Parallel::Pool::instance()->getSize() != 3) ++failures;
+    core->setThreadCount(4);  // the same in one call: writes the property, then applies it
+    if (Parallel::Pool::instance()->getSize() != 4) ++failures;
 
     std::atomic<long long> total{0};
     double finished = 0;

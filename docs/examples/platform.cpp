@@ -9,7 +9,7 @@ using namespace Orvan::Core;
 /// A thread that records its index and signals when it has run.
 class Worker : public Thread {
  public:
-  explicit Worker(Semaphore& done) : Thread("docs worker"), done(done) {}
+  explicit Worker(Semaphore& signal) : Thread("docs worker"), done(signal) {}
   ~Worker() override { join(); }  // `run` uses members: join before they go
   std::int32_t seenIndex = -1;
 
@@ -33,8 +33,14 @@ int main() {
     const std::string temp = Portable::getTempPath();
     std::printf("temp %s, %u processors, user %s\n", temp.c_str(), Portable::getCPUCoreCount(),
                 Portable::getUserName().c_str());
-    std::printf("this program: %s\n", Portable::getProgramPath().c_str());
-    if (!Portable::isDirectory(temp)) ++failures;
+    // The module file that holds the library: this program, which links it
+    // statically, or the shared library; its folder is the installation folder.
+    const std::string module = Portable::getProgramPath();
+    std::printf("the library is in %s\n", module.c_str());
+    if (!Portable::isDirectory(temp) || !Portable::fileExists(module) ||
+        Portable::getDirectoryName(module) !=
+            Singleton<OrvanCore>::getInstance()->getInstallationDirectory())
+      ++failures;
 
     try {  // a missing key or value is an exception, not an empty text
       std::printf("registry: %s\n", Portable::readRegistry("DocsExample", true, true).c_str());

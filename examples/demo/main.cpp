@@ -69,16 +69,16 @@ void printProperties(PropertiesOwner& owner) {
 /// One chunk of the parallel work: sums its items in parallel again, so that
 /// the progress bar shows nested work as one bar.
 struct SumItems : Parallel::CallBack {
-  SumItems(int first, int count, std::atomic<long long>& total)
-      : first(first), count(count), total(total) {}
+  SumItems(int start, int length, std::atomic<long long>& sum)
+      : first(start), count(length), total(sum) {}
   void call() override;
   int first, count;
   std::atomic<long long>& total;
 };
 
 struct SumRange : Parallel::CallBack {
-  SumRange(int first, int count, std::atomic<long long>& total)
-      : first(first), count(count), total(total) {}
+  SumRange(int start, int length, std::atomic<long long>& sum)
+      : first(start), count(length), total(sum) {}
   void call() override {
     long long sum = 0;
     for (int i = first; i < first + count; ++i) sum += i;
@@ -137,7 +137,7 @@ void readReport(const std::string& path) {
 }
 
 struct Picture : Entity {
-  explicit Picture(std::atomic<int>& ended) : ended(ended) {}
+  explicit Picture(std::atomic<int>& endings) : ended(endings) {}
   void destroyEntity(int) override {
     ++ended;
     delete this;

@@ -1,8 +1,11 @@
-// Symbol visibility of the library's public classes and functions.
-//
-// ORVAN_API marks everything that a host links against. The static library
-// (the default) defines ORVAN_STATIC for its users and the macro is empty; a
-// shared build exports from the library and imports into its users.
+/// @file
+/// Symbol visibility of the library's public classes and functions.
+///
+/// ORVAN_API marks everything that a host links against. The static library
+/// (the default) defines ORVAN_STATIC for its users and the macro is empty; a
+/// shared build exports from the library and imports into its users.
+///
+/// Threads: macros only; nothing here runs.
 #pragma once
 
 #if defined(__MINGW32__) && defined(ORVAN_BUILDING_CORE)
@@ -15,6 +18,8 @@
 #endif
 
 #if defined(ORVAN_STATIC)
+/// Marks a class or function of the interface: exported from the shared
+/// library, imported into its users, nothing in the static one.
 #define ORVAN_API
 #elif defined(_WIN32)
 #if defined(ORVAN_BUILDING_CORE)

@@ -1,4 +1,7 @@
-// The whole public interface of the library in one include.
+/// @file
+/// The whole public interface of the library in one include.
+///
+/// Threads: each included header says what may be called from which threads.
 #pragma once
 
 #include <orvan/Export.h>

@@ -21,8 +21,8 @@ using EntityProvider = IndexProvider<Entity*, 0>;
 /// without its lock: nothing else uses the database while it is cleared.
 class EntityDestroyer : public Parallel::CallBack {
  public:
-  EntityDestroyer(const EntityProvider* provider, std::int32_t from, std::int32_t to)
-      : provider(provider), from(from), to(to) {}
+  EntityDestroyer(const EntityProvider* table, IndexRange indices)
+      : provider(table), range(indices) {}
 
   void call() override {
     // An entity that throws must not keep the rest of the range alive: the
@@ -30,7 +30,7 @@ class EntityDestroyer : public Parallel::CallBack {
     // The first exception is passed on once the range is done, so that the job
     // reports it.
     std::exception_ptr failure;
-    provider->getHash().visit(from, to, [&failure](std::int32_t, Entity* entity) {
+    provider->getHash().visit(range.from, range.to, [&failure](std::int32_t, Entity* entity) {
       try {
         entity->destroyEntity(0);
       } catch (...) {
@@ -43,8 +43,7 @@ class EntityDestroyer : public Parallel::CallBack {
 
  private:
   const EntityProvider* provider;
-  std::int32_t from;
-  std::int32_t to;
+  IndexRange range;
 };
 
 }  // namespace
@@ -63,8 +62,7 @@ void DataBase::clear() {
     // Every entity must end, also when the clear runs inside a job whose
     // round is cancelled.
     Parallel::Internals::makeUncancellable(parallel);
-    for (const IndexRange& range : ranges)
-      parallel.add(new EntityDestroyer(&provider, range.from, range.to));
+    for (const IndexRange& range : ranges) parallel.add(new EntityDestroyer(&provider, range));
   }  // waits for every destroyer
   provider.reset();
 }

@@ -48,7 +48,7 @@ void JobQueue::put(Job& job) {
     const std::size_t to = end.load(std::memory_order_relaxed);
     if (capacity * 2 == grown && to - from == capacity) {
       std::size_t count = 0;
-      for (std::size_t index = from; index != to; ++index) larger[count++] = slot(index);
+      for (std::size_t at = from; at != to; ++at) larger[count++] = slot(at);
       if (slots != inlineSlots) previous = slots;
       slots = larger;
       capacity = grown;

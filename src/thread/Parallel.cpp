@@ -15,6 +15,7 @@
 #include "thread/ThreadContext.h"
 #include "thread/WaitGraph.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <new>
@@ -90,10 +91,10 @@ void sleepForWork(ParallelState& state, ThreadContext& context) {
   context.parker.wait(true);
 }
 
-/// How many rounds of `spinRound` a waiting thread spins for new work before
-/// it sleeps, and every how many it looks for work meanwhile.
-constexpr unsigned waitSpinRounds = 2000;
+/// Every how many rounds of its spin a waiting thread looks for new work.
 constexpr unsigned waitPollRounds = 16;
+/// The most looks at the nearest waits between two looks all the way down.
+constexpr unsigned maxDeepLookGap = 64;
 
 /// The loop of `wait`: runs the jobs of `state` that no one has started, and
 /// those of the Parallels that its jobs wait for, until every job of `state`
@@ -101,6 +102,12 @@ constexpr unsigned waitPollRounds = 16;
 void helpUntilFinished(ParallelState& state, Parallel::Pool::Scheduler& scheduler,
                        ThreadContext& context) {
   unsigned idle = 0;
+  // How many looks at the nearest waits go before the next look all the way
+  // down the waits that depend on this one, and the next such gap. A look
+  // down costs a step through every wait under way below, and finds work
+  // that idle workers would take anyway: it backs off while it finds none.
+  unsigned untilDeepLook = 0;
+  unsigned deepLookGap = 1;
   for (;;) {
     // Its own jobs first, oldest first; jobs that they add are queued behind
     // and run too. Without workers no one else would take them: a run of
@@ -121,15 +128,29 @@ void helpUntilFinished(ParallelState& state, Parallel::Pool::Scheduler& schedule
       Parallel::Internals::finishJobs(state, ran);
       idle = 0;
     }
-    if (allFinished(state)) return;
+    if (allFinished(state)) {
+      // Ended within the spin: the next waits may spin longer.
+      if (idle > 0)
+        context.waitSpinBudget = std::min(context.waitSpinBudget * 2, mostWaitSpinRounds);
+      return;
+    }
     // Then the jobs that its jobs wait for, counted at once: their Parallel
     // may be gone as soon as they are.
-    if (Parallel::Job* job = takeAwaitedJob(state)) {
+    const bool deep = untilDeepLook == 0;
+    if (deep) {
+      untilDeepLook = deepLookGap;
+      deepLookGap = std::min(deepLookGap * 2, maxDeepLookGap);
+    } else {
+      --untilDeepLook;
+    }
+    if (Parallel::Job* job = takeAwaitedJob(state, deep)) {
       job->run();
       idle = 0;
+      untilDeepLook = 0;
+      deepLookGap = 1;
       continue;
     }
-    if (idle < waitSpinRounds) {
+    if (idle < context.waitSpinBudget) {
       for (unsigned round = 0; round < waitPollRounds; ++round) {
         if (state.queue.size() > 0 || state.unfinished.load(std::memory_order_relaxed) == 0) break;
         spinRound(idle + round);
@@ -137,6 +158,8 @@ void helpUntilFinished(ParallelState& state, Parallel::Pool::Scheduler& schedule
       idle += waitPollRounds;
       continue;
     }
+    // Spun for nothing: the next waits spin less, down to a few rounds.
+    context.waitSpinBudget = std::max(context.waitSpinBudget / 2, leastWaitSpinRounds);
     sleepForWork(state, context);
     idle = 0;
   }

@@ -10,6 +10,8 @@
 #include "thread/SpinWait.h"
 #include "thread/ThreadContext.h"
 
+#include <algorithm>
+
 namespace Orvan {
 namespace Core {
 
@@ -149,29 +151,25 @@ void Parallel::Pool::Scheduler::push(Job& job) {
 
 void Parallel::Pool::Scheduler::withdrawAdvertisement(ParallelState& state) {
   JobQueue& queue = state.queue;
-  // Most waits end with the Parallel out of every lane already, taken out by
-  // the worker that took its last job. That worker took it out under the
-  // queue's locks: once they are seen free, and no lane lists the Parallel,
-  // no other thread can reach them again.
-  if (state.advertisement.load(std::memory_order_acquire) == ParallelState::notAdvertised &&
-      !queue.locked() && queue.empty() && queue.small())
-    return;
   Job** unused = nullptr;
   for (unsigned round = 0;; ++round) {
-    // Under the queue's locks even when it is out of every lane already: the
-    // worker that took it out may still be about to leave them.
-    queue.takeLock.lock();
-    queue.putLock.lock();
     const auto advertisement = state.advertisement.load(std::memory_order_acquire);
-    Lane* lane = advertisement == ParallelState::advertised ? state.lane : nullptr;
-    const bool empty = queue.empty();
-    if (empty && advertisement == ParallelState::notAdvertised) unused = queue.shrinkIfEmpty();
-    queue.putLock.unlock();
-    queue.takeLock.unlock();
-    // Jobs queued by another thread meanwhile: the advertisement stays for
-    // them.
-    if (!empty || advertisement == ParallelState::notAdvertised) break;
-    if (!lane) {
+    if (advertisement == ParallelState::notAdvertised) {
+      // Out of every lane already, taken out by the worker that took its last
+      // job, under the queue's locks: once they are seen free, no other
+      // thread can reach them again.
+      if (!queue.locked() && queue.empty() && queue.small()) return;
+      SpinLockGuard takeGuard(queue.takeLock);
+      SpinLockGuard putGuard(queue.putLock);
+      // Jobs queued by another thread meanwhile: they advertise it again.
+      if (state.advertisement.load(std::memory_order_relaxed) == ParallelState::notAdvertised) {
+        unused = queue.shrinkIfEmpty();
+        break;
+      }
+      continue;
+    }
+    Lane* lane = state.lane.load(std::memory_order_acquire);
+    if (advertisement == ParallelState::advertising || !lane) {
       // The thread that queued the first job is linking the Parallel into its
       // lane right now: a few steps away.
       spinRound(round);
@@ -179,21 +177,19 @@ void Parallel::Pool::Scheduler::withdrawAdvertisement(ParallelState& state) {
     }
     // The lane's lock first, then the queue's. Lanes are never freed, so
     // the lane may be locked even if the Parallel left it meanwhile.
-    lane->lock.lock();
-    queue.takeLock.lock();
-    queue.putLock.lock();
-    const bool stillThere =
-        state.advertisement.load(std::memory_order_relaxed) == ParallelState::advertised &&
-        state.lane == lane && queue.empty();
-    if (stillThere) {
-      lane->unlink(state);
-      state.advertisement.store(ParallelState::notAdvertised, std::memory_order_relaxed);
-      unused = queue.shrinkIfEmpty();
-    }
-    queue.putLock.unlock();
-    queue.takeLock.unlock();
-    lane->lock.unlock();
-    if (stillThere) break;
+    SpinLockGuard laneGuard(lane->lock);
+    SpinLockGuard takeGuard(queue.takeLock);
+    SpinLockGuard putGuard(queue.putLock);
+    if (state.advertisement.load(std::memory_order_relaxed) != ParallelState::advertised ||
+        state.lane.load(std::memory_order_relaxed) != lane)
+      continue;
+    // Jobs queued by another thread meanwhile: the advertisement stays for
+    // them.
+    if (!queue.empty()) return;
+    lane->unlink(state);
+    state.advertisement.store(ParallelState::notAdvertised, std::memory_order_relaxed);
+    unused = queue.shrinkIfEmpty();
+    break;
   }
   delete[] unused;
 }
@@ -246,10 +242,10 @@ Parallel::Job* Parallel::Pool::Scheduler::takeNewestOfAll() {
     Lane& lane = contexts[i]->lane;
     if (!lane.listing.load(std::memory_order_relaxed)) continue;
     SpinLockGuard guard(lane.lock);
-    for (const ParallelState* state = lane.oldest; state; state = state->newerInLane) {
-      const std::uint64_t stamp = state->newestStamp.load(std::memory_order_relaxed);
-      if (state->queue.size() > 0 && (!best || stamp > bestStamp)) {
-        best = state;
+    for (const ParallelState* listed = lane.oldest; listed; listed = listed->newerInLane) {
+      const std::uint64_t stamp = listed->newestStamp.load(std::memory_order_relaxed);
+      if (listed->queue.size() > 0 && (!best || stamp > bestStamp)) {
+        best = listed;
         bestStamp = stamp;
         bestLane = &lane;
       }
@@ -257,13 +253,13 @@ Parallel::Job* Parallel::Pool::Scheduler::takeNewestOfAll() {
   }
   if (!best) return nullptr;
   SpinLockGuard guard(bestLane->lock);
-  for (ParallelState* state = bestLane->oldest; state; state = state->newerInLane) {
+  for (ParallelState* listed = bestLane->oldest; listed; listed = listed->newerInLane) {
     // Compared before it is used: the Parallel may have gone meanwhile, and
     // is then no longer in the lane.
-    if (state != best) continue;
-    SpinLockGuard takeGuard(state->queue.takeLock);
-    SpinLockGuard putGuard(state->queue.putLock);
-    return state->queue.takeNewest();
+    if (listed != best) continue;
+    SpinLockGuard takeGuard(listed->queue.takeLock);
+    SpinLockGuard putGuard(listed->queue.putLock);
+    return listed->queue.takeNewest();
   }
   return nullptr;
 }
@@ -297,8 +293,8 @@ bool Parallel::Pool::Scheduler::anyQueued() {
   for (std::size_t i = 0; i < count; ++i) {
     Lane& lane = contexts[i]->lane;
     SpinLockGuard guard(lane.lock);
-    for (const ParallelState* state = lane.oldest; state; state = state->newerInLane)
-      if (state->queue.size() > 0) return true;
+    for (const ParallelState* listed = lane.oldest; listed; listed = listed->newerInLane)
+      if (listed->queue.size() > 0) return true;
   }
   return false;
 }
@@ -310,6 +306,7 @@ void Parallel::Pool::Scheduler::work() {
   // waits for the owner, so that the thread adding the jobs does not meet
   // their finishing on `unfinished` at every add.
   Owed owed;
+  unsigned spinBudget = spinRounds;
   for (;;) {
     Job* job = findJob(context, false);
     if (!job) {
@@ -324,7 +321,7 @@ void Parallel::Pool::Scheduler::work() {
           return;
         }
       }
-      if (!job) job = spinForJob(context, owed);
+      if (!job) job = spinForJob(context, owed, spinBudget);
       // A thorough look before sleeping, which also drops the Parallels left
       // in lanes with empty queues: they would keep it from sleeping.
       if (!job) job = findJob(context, true);
@@ -353,10 +350,11 @@ bool Parallel::Pool::Scheduler::takeStop() {
   return takeOneIfAny(stops, std::memory_order_acq_rel);
 }
 
-Parallel::Job* Parallel::Pool::Scheduler::spinForJob(ThreadContext& context, Owed& owed) {
+Parallel::Job* Parallel::Pool::Scheduler::spinForJob(ThreadContext& context, Owed& owed,
+                                                     unsigned& budget) {
   spinning.fetch_add(1, std::memory_order_seq_cst);
   Job* job = nullptr;
-  for (unsigned round = 0; round < spinRounds; ++round) {
+  for (unsigned round = 0; round < budget; ++round) {
     if (stops.load(std::memory_order_relaxed) > 0) break;
     if (round % pollRounds == 0) {
       owed.settleIfAwaited();
@@ -365,6 +363,7 @@ Parallel::Job* Parallel::Pool::Scheduler::spinForJob(ThreadContext& context, Owe
     spinRound(round);
   }
   spinning.fetch_sub(1, std::memory_order_seq_cst);
+  budget = job ? std::min(budget * 2, spinRounds) : std::max(budget / 2, leastSpinRounds);
   return job;
 }
 

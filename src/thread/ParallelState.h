@@ -110,8 +110,9 @@ struct ParallelState {
   /// worker takes the newest job of all.
   std::atomic<std::uint64_t> newestStamp{0};
 
-  /// The links of the advertisement, guarded by the lock of `lane`.
-  Lane* lane = nullptr;
+  /// The links of the advertisement, guarded by the lock of `lane`; `lane`
+  /// is also read without that lock, to find the lock.
+  std::atomic<Lane*> lane{nullptr};
   ParallelState* olderInLane = nullptr;
   ParallelState* newerInLane = nullptr;
 

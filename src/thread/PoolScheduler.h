@@ -101,10 +101,11 @@ class ORVAN_INTERNAL Parallel::Pool::Scheduler {
   static Job* takeFromLane(Lane& lane, bool newest, bool thorough);
   /// For a single worker: the newest queued job of all, taken.
   Job* takeNewestOfAll();
-  /// Spins for a while until it takes a job (answered) or a stop is
-  /// requested (null). Settles `owed` on the way when a thread starts waiting
-  /// for its owner.
-  Job* spinForJob(ThreadContext& context, Owed& owed);
+  /// Spins for up to `budget` rounds until it takes a job (answered) or a
+  /// stop is requested (null). Settles `owed` on the way when a thread starts
+  /// waiting for its owner. The budget grows when the spin finds a job and
+  /// shrinks when it does not.
+  Job* spinForJob(ThreadContext& context, Owed& owed, unsigned& budget);
   /// Sleeps on `wake`, unless a stop was requested or work arrived that no
   /// spinner is there to take.
   void sleep();
@@ -121,9 +122,13 @@ class ORVAN_INTERNAL Parallel::Pool::Scheduler {
   /// Whether some lane lists a Parallel.
   static bool anyAdvertised();
 
-  /// How many rounds of `spinRound` a worker spins before it sleeps: some
-  /// tens of microseconds, about the time a sleep and a wake cost together.
+  /// How many rounds of `spinRound` a worker spins before it sleeps, at
+  /// first and at most: some tens of microseconds, about the time a sleep and
+  /// a wake cost together, while work keeps coming; and at least: a few
+  /// microseconds, once spins have found nothing for a while, so that work
+  /// that comes rarely costs little more than its wakes.
   static constexpr unsigned spinRounds = 2000;
+  static constexpr unsigned leastSpinRounds = 64;
   /// Every how many rounds a spinner looks for work.
   static constexpr unsigned pollRounds = 16;
   /// How many jobs a waiting thread takes at once from a pool without

@@ -13,7 +13,7 @@ namespace Orvan {
 namespace Core {
 
 void Lane::link(ParallelState& state) {
-  state.lane = this;
+  state.lane.store(this, std::memory_order_relaxed);
   state.olderInLane = newest;
   state.newerInLane = nullptr;
   if (newest)
@@ -33,7 +33,7 @@ void Lane::unlink(ParallelState& state) {
     state.newerInLane->olderInLane = state.olderInLane;
   else
     newest = state.olderInLane;
-  state.lane = nullptr;
+  state.lane.store(nullptr, std::memory_order_relaxed);
   state.olderInLane = nullptr;
   state.newerInLane = nullptr;
   if (!oldest) listing.store(false, std::memory_order_relaxed);
@@ -142,7 +142,10 @@ ThreadContext& attachContext() {
 }  // namespace
 
 ThreadContext::ThreadContext()
-    : blocks(Parallel::Internals::jobBlockSize), parker(0), seed(seedFor(this)) {}
+    : blocks(Parallel::Internals::jobBlockSize),
+      parker(0),
+      seed(seedFor(this)),
+      waitSpinBudget(mostWaitSpinRounds) {}
 
 ThreadContext& currentContext() {
   if (ThreadContext* context = current) return *context;

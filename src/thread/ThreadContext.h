@@ -59,6 +59,10 @@ class ThreadContext {
   Semaphore parker;
   /// For the choice of the lanes a worker looks into first.
   std::uint32_t seed;
+  /// How many rounds the thread spins in `wait` before it sleeps: it grows
+  /// while the jobs waited for end within the spin, and shrinks while they do
+  /// not.
+  unsigned waitSpinBudget;
   /// The next free context, while this one is free.
   ThreadContext* nextFree = nullptr;
 
@@ -70,6 +74,11 @@ class ThreadContext {
     return seed;
   }
 };
+
+/// The most rounds, and the least, that a thread spins in `wait` before it
+/// sleeps.
+constexpr unsigned mostWaitSpinRounds = 2000;
+constexpr unsigned leastWaitSpinRounds = 64;
 
 /// The calling thread's context, made (or taken over from a thread that
 /// ended) on its first call. Throws what the platform throws when it cannot

@@ -77,7 +77,7 @@ bool awaits(ParallelState& waited, const ParallelState& owner) {
   return anyChildWait(waited, false, [&](ParallelState& child) { return awaits(child, owner); });
 }
 
-Parallel::Job* takeAwaitedJob(ParallelState& state) {
+Parallel::Job* takeAwaitedJob(ParallelState& state, bool deep) {
   Parallel::Job* job = nullptr;
   // The waits of this Parallel's own jobs first, then those further down:
   // the nearest jobs are the largest pieces of a recursion.
@@ -85,9 +85,9 @@ Parallel::Job* takeAwaitedJob(ParallelState& state) {
     job = takeOldest(child);
     return job != nullptr;
   });
-  if (job) return job;
+  if (job || !deep) return job;
   anyChildWait(state, true, [&](ParallelState& child) {
-    job = takeAwaitedJob(child);
+    job = takeAwaitedJob(child, true);
     return job != nullptr;
   });
   return job;

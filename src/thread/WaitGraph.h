@@ -54,10 +54,11 @@ bool awaits(ParallelState& waited, const ParallelState& owner);
 /// now, each kept alive while `visit` runs.
 void forEachChildWait(ParallelState& state, void (*visit)(ParallelState& child));
 
-/// An unstarted job of a Parallel that a job of `state` waits for, directly
-/// or through others (never one of `state` itself), taken; null when there is
-/// none. Only waits that may be helped are looked through.
-Parallel::Job* takeAwaitedJob(ParallelState& state);
+/// An unstarted job of a Parallel that a job of `state` waits for (with
+/// `deep`, also through others, the nearest first; never one of `state`
+/// itself), taken; null when there is none. Only waits that may be helped are
+/// looked through.
+Parallel::Job* takeAwaitedJob(ParallelState& state, bool deep);
 
 }  // namespace Core
 }  // namespace Orvan

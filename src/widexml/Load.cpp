@@ -91,8 +91,8 @@ const wchar_t* findLineFeed(const wchar_t* from, const wchar_t* to) {
 template <class Out>
 class LineJoiner {
  public:
-  LineJoiner(bool keepLineEnds, std::vector<std::size_t>& droppedLineFeeds)
-      : keepLineEnds(keepLineEnds), droppedLineFeeds(droppedLineFeeds) {}
+  LineJoiner(bool keepEnds, std::vector<std::size_t>& dropped)
+      : keepLineEnds(keepEnds), droppedLineFeeds(dropped) {}
 
   /// Reads the file's bytes and appends them. False on a read error.
   bool readAll(std::FILE* file, std::basic_string<Out>& text) {

@@ -250,19 +250,24 @@ class Scanner {
       const Char* const reference = findCharacter(p, close, Char('&'));
       if (reference) return parseDecodedValue(name, reference, close);
     }
+    addAttribute(name, std::wstring(p, close));
+    p = close + 1;
+    return true;
+  }
+
+  /// Gathers an attribute of the tag being read.
+  void addAttribute(std::basic_string_view<Char> name, std::wstring value) {
 // GCC 12 at -O3 for mingw-w64 reports the moved strings as maybe
 // uninitialised inside the inlined string move; they are not.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-    pendingAttributes.push_back(std::make_unique<Attribute>(std::wstring(name.begin(), name.end()),
-                                                            std::wstring(p, close)));
+    pendingAttributes.push_back(
+        std::make_unique<Attribute>(std::wstring(name.begin(), name.end()), std::move(value)));
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
-    p = close + 1;
-    return true;
   }
 
   /// The rest of `parseAttribute` for a value, from the position to `close`,
@@ -279,8 +284,7 @@ class Scanner {
       reference = findCharacter(p, close, Char('&'));
     } while (reference);
     appendCharacters(valueBuffer, p, close);
-    pendingAttributes.push_back(std::make_unique<Attribute>(std::wstring(name.begin(), name.end()),
-                                                            std::wstring(valueBuffer)));
+    addAttribute(name, valueBuffer);
     p = close + 1;
     return true;
   }

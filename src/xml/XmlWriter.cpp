@@ -91,22 +91,23 @@ struct XmlWriter::Scratch {
   std::size_t elementCount = 0;
 };
 
-XmlWriter::Element::Element(const std::string& name, Element* parent) : name(name) {
-  if (parent) parent->addChild(this);
+XmlWriter::Element::Element(const std::string& tagName, Element* owner) : name(tagName) {
+  if (owner) owner->addChild(this);
 }
 
 XmlWriter::Element::~Element() = default;
 
-XmlWriter::XmlWriter(File& file, const std::string& encoding, const std::string& version)
-    : file(&file),
+XmlWriter::XmlWriter(File& output, const std::string& encoding, const std::string& version)
+    : file(&output),
       // A RegularFile prints formatted writes into the same C stream that its
       // plain writes go to, so for that class (and not for classes derived from
       // it, which may write elsewhere) rendered bytes can stand in for them.
-      regularFile(typeid(file) == typeid(RegularFile) ? static_cast<RegularFile*>(&file) : nullptr),
+      regularFile(typeid(output) == typeid(RegularFile) ? static_cast<RegularFile*>(&output)
+                                                        : nullptr),
       scratch(std::make_unique<Scratch>()) {
-  checkWritten(file.writeFormatted("<?xml version=\"%s\" encoding=\"%s\" ?>\n", version.c_str(),
-                                   encoding.c_str()),
-               file, "Orvan::Core::XmlWriter::XmlWriter");
+  checkWritten(output.writeFormatted("<?xml version=\"%s\" encoding=\"%s\" ?>\n", version.c_str(),
+                                     encoding.c_str()),
+               output, "Orvan::Core::XmlWriter::XmlWriter");
 }
 
 XmlWriter::~XmlWriter() {

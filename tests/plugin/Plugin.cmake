@@ -13,7 +13,7 @@ if(NOT BUILD_SHARED_LIBS AND NOT ORVAN_PIC AND NOT WIN32)
 endif()
 
 add_library(orvan_test_plugin MODULE ${CMAKE_CURRENT_LIST_DIR}/Plugin.cpp)
-target_link_libraries(orvan_test_plugin PRIVATE Orvan::Core orvan_warnings)
+target_link_libraries(orvan_test_plugin PRIVATE Orvan::Core orvan_test_warnings)
 set_target_properties(orvan_test_plugin PROPERTIES
   PREFIX ""
   CXX_VISIBILITY_PRESET hidden
@@ -26,7 +26,7 @@ add_executable(orvan_plugin_host_tests
 )
 # The host links neither the library nor the helpers that do.
 target_link_libraries(orvan_plugin_host_tests PRIVATE orvan_test_environment GTest::gtest_main
-  orvan_warnings ${CMAKE_DL_LIBS})
+  orvan_test_warnings ${CMAKE_DL_LIBS})
 # The module that holds the library, which stays loaded once the library has
 # started a thread: the plugin itself, or the shared library that it links.
 target_compile_definitions(orvan_plugin_host_tests PRIVATE

@@ -1,9 +1,11 @@
-// The abstract file stream.
-//
-// File keeps the path it was built with and declares the operations of a file
-// stream; every one of them that a concrete file must provide fails here with
-// ExceptionFile "invalid operation". RegularFile is the concrete file on disk.
-// A file belongs to one thread at a time.
+/// @file
+/// The abstract file stream.
+///
+/// File keeps the path it was built with and declares the operations of a file
+/// stream; every one of them that a concrete file must provide fails here with
+/// ExceptionFile "invalid operation". RegularFile is the concrete file on disk.
+///
+/// Threads: a file belongs to one thread at a time.
 #pragma once
 
 #include <orvan/Export.h>
@@ -16,10 +18,12 @@
 namespace Orvan {
 namespace Core {
 
+/// A file stream by path: the operations that a concrete file provides.
 class ORVAN_API File : public IReadWriter {
  public:
   /// Stores `path` (UTF-8); opens nothing.
   explicit File(const std::string& path);
+  /// Closes nothing: a concrete file closes its own stream.
   ~File() override;
 
   std::uint32_t read(void* data, std::uint32_t size) override;
@@ -47,7 +51,7 @@ class ORVAN_API File : public IReadWriter {
   virtual bool isOpen() const = 0;
 
   /// Reads one text line into `line` (without its line end); with `trim`, also
-  /// without leading and trailing blanks, tabs, "\r" and "\n". Returns the
+  /// without leading and trailing blanks, tabs, `"\r"` and `"\n"`. Returns the
   /// length of `line`, or -1 when the end of the file came before any byte.
   virtual int getLine(std::string& line, bool trim);
 
@@ -67,6 +71,7 @@ class ORVAN_API File : public IReadWriter {
   const std::string& getPath() const { return path; }
 
  protected:
+  /// The path given at construction (UTF-8).
   std::string path;
 };
 

@@ -1,11 +1,14 @@
-// A byte stream held in memory.
-//
-// MemoryStream keeps a growable buffer of bytes and a read position: `write`
-// appends at the end of the buffer, `read` consumes from the read position,
-// and `eof` is true once the read position has reached the end. Bytes that
-// were read stay in the buffer, so `getBytes` always shows everything written.
-// It is the in-memory counterpart of a file or socket for the binary
-// serializer and for tests. A memory stream belongs to one thread at a time.
+/// @file
+/// A byte stream held in memory.
+///
+/// MemoryStream keeps a growable buffer of bytes and a read position: `write`
+/// appends at the end of the buffer, `read` consumes from the read position,
+/// and `eof` is true once the read position has reached the end. Bytes that
+/// were read stay in the buffer, so `getBytes` always shows everything written.
+/// It is the in-memory counterpart of a file or socket for the binary
+/// serializer and for tests.
+///
+/// Threads: a memory stream belongs to one thread at a time.
 #pragma once
 
 #include <orvan/Export.h>
@@ -18,12 +21,14 @@
 namespace Orvan {
 namespace Core {
 
+/// Bytes in memory as a stream: written at the end, read from a position.
 class ORVAN_API MemoryStream : public IReadWriter {
  public:
   /// An empty stream.
   MemoryStream();
   /// A stream whose buffer starts with `bytes`, read position at the start.
   explicit MemoryStream(std::vector<std::uint8_t> bytes);
+  /// Frees the buffer.
   ~MemoryStream() override;
 
   /// Copies up to `size` unread bytes into `data` and moves the read position

@@ -1,8 +1,11 @@
-// The byte-stream input interface.
-//
-// IReader is what every source of bytes offers: files, sockets and the binary
-// serializer implement it. A reader belongs to one thread at a time; the
-// interface itself keeps no lock.
+/// @file
+/// The byte-stream input interface.
+///
+/// IReader is what every source of bytes offers: files, sockets and the binary
+/// serializer implement it.
+///
+/// Threads: a reader belongs to one thread at a time; the interface itself
+/// keeps no lock.
 #pragma once
 
 #include <orvan/Export.h>
@@ -12,11 +15,16 @@
 namespace Orvan {
 namespace Core {
 
+/// The interface of byte sources.
 class ORVAN_API IReader {
  public:
+  /// A little-endian reader.
   IReader() = default;
+  /// Copies the byte order; a derived class decides whether it copies.
   IReader(const IReader&) = default;
+  /// Copies the byte order.
   IReader& operator=(const IReader&) = default;
+  /// Runs the derived destructors.
   virtual ~IReader();
 
   /// Reads up to `size` bytes into `data`; returns how many were read (fewer

@@ -1,12 +1,15 @@
-// A file on disk, read and written through the C runtime's buffered streams.
-//
-// Construct it with a path, open it (`openFile`) in one FileStreamMode, read or
-// write, and close it (or let the destructor close it). A closed file may be
-// opened again in any mode. Files are opened in binary mode: line ends pass
-// unchanged. Failures are ExceptionFile; short reads and writes are not
-// failures, the counts tell. One thread at a time may use a RegularFile;
-// `getLine` reads through a buffer of the calling thread, so several threads
-// may read lines from different files at once.
+/// @file
+/// A file on disk, read and written through the C runtime's buffered streams.
+///
+/// Construct it with a path, open it (`openFile`) in one FileStreamMode, read or
+/// write, and close it (or let the destructor close it). A closed file may be
+/// opened again in any mode. Files are opened in binary mode: line ends pass
+/// unchanged. Failures are ExceptionFile; short reads and writes are not
+/// failures, the counts tell.
+///
+/// Threads: one thread at a time may use a RegularFile; different files may
+/// be used by different threads at once, also to read lines: `getLine` reads
+/// through a buffer of the calling thread.
 #pragma once
 
 #include <orvan/Export.h>
@@ -22,6 +25,7 @@ namespace Core {
 
 class XmlWriter;
 
+/// A file on disk through a C stream, opened in binary mode.
 class ORVAN_API RegularFile : public File {
  public:
   /// Stores `path`; opens nothing.
@@ -54,7 +58,7 @@ class ORVAN_API RegularFile : public File {
   bool isOpen() const override;
 
   /// Needs a file opened for reading. A line is read in pieces of at most 1023
-  /// bytes and returned whole; it ends at "\n" or "\r\n" (a "\r" followed by
+  /// bytes and returned whole; it ends at `"\n"` or `"\r\n"` (a `"\r"` followed by
   /// anything else stays in the line) or at the end of the file. NUL bytes are
   /// kept.
   int getLine(std::string& line, bool trim) override;

@@ -1,8 +1,11 @@
-// The byte-stream output interface.
-//
-// IWriter is what every sink of bytes offers: files, sockets, the binary
-// serializer, and the XML writer's target. A writer belongs to one thread at a
-// time; the interface itself keeps no lock.
+/// @file
+/// The byte-stream output interface.
+///
+/// IWriter is what every sink of bytes offers: files, sockets, the binary
+/// serializer, and the XML writer's target.
+///
+/// Threads: a writer belongs to one thread at a time; the interface itself
+/// keeps no lock.
 #pragma once
 
 #include <orvan/Export.h>
@@ -13,11 +16,17 @@
 namespace Orvan {
 namespace Core {
 
+/// The interface of byte sinks.
 class ORVAN_API IWriter {
  public:
+  /// A writer without state.
   IWriter() = default;
+  /// Copies nothing: the base has no state; a derived class decides whether it
+  /// copies.
   IWriter(const IWriter&) = default;
+  /// Copies nothing.
   IWriter& operator=(const IWriter&) = default;
+  /// Runs the derived destructors.
   virtual ~IWriter();
 
   /// Writes `size` bytes from `data`; returns how many were written.

@@ -1,26 +1,39 @@
-// The core module: the one object per process that holds the host's session.
-//
-//   OrvanCore* core = Singleton<OrvanCore>::getInstance();
-//   if (!core->isInitialized()) core->initialize("Demo", "1.2.3", "");
-//
-// `initialize` creates the product's per-user and all-users data folders, opens
-// the session log in the per-user folder (emptying the previous session's),
-// creates a fresh temporary folder named by a random session identifier, and
-// starts the XML layer. It is called once, from one thread, before the host uses
-// the library's other services; it undoes nothing when it fails.
-//
-// The core module is the module named "Core" and keeps the registry of live
-// modules; it is an emitter to which receivers can attach. It also holds what
-// the other services share: the two log-level masks, the session log, the
-// console in use, the log sinks that the host installs (LogSink.h), the entity
-// database and the two settings "ThreadCount" (the job pool's worker count) and
-// "EnableDebugLog" (the session log records DBGCUST). The masks, the console
-// and the session log are read from any thread without a lock and are atomic;
-// sinks are added and removed from any thread at any time; the settings are
-// property values, written through the property framework by the host, which
-// serialises its writes, and applied by onPropertyChanged.
-// The session's folders and its log stay on disk when the core module is
-// destroyed; the log file stays open until the process ends.
+/// @file
+/// The core module: the one object per process that holds the host's session.
+///
+/// ```cpp
+/// OrvanCore* core = Singleton<OrvanCore>::getInstance();
+/// if (!core->isInitialized()) core->initialize("Demo", "1.2.3", "");
+/// ```
+///
+/// `initialize` creates the product's per-user and all-users data folders, opens
+/// the session log in the per-user folder (emptying the previous session's),
+/// creates a fresh temporary folder named by a random session identifier, and
+/// starts the XML layer; it undoes nothing when it fails.
+///
+/// The core module is the module named "Core" and keeps the registry of live
+/// modules; it is an emitter to which receivers can attach. It also holds what
+/// the other services share: the two log-level masks, the session log, the
+/// console in use, the log sinks that the host installs (LogSink.h), the entity
+/// database and the two settings "ThreadCount" (the job pool's worker count) and
+/// "EnableDebugLog" (the session log records DBGCUST). The session's folders and
+/// its log stay on disk when the core module is destroyed; the log file stays
+/// open until the process ends.
+///
+/// Threads: `initialize` is called once, from one thread, before the host uses
+/// the library's other services; what it stored (the product name, the version,
+/// the folders) may then be read from any thread. The module registry, the XML
+/// layer's start count and the emitter take locks of their own, so any thread
+/// may use them. The masks, the console and the session log are atomic and read
+/// by the log from any thread without a lock; a console replaced with
+/// setConsole may still be printing another thread's line when the call
+/// returns, so the host keeps it alive while any thread may still log through
+/// it. Sinks are added and removed from any thread at any time, also from
+/// inside a sink's `write`. The settings are property values, written by the
+/// host through the property framework (or with setThreadCount and
+/// setEnableDebugLog) from one thread at a time and applied by
+/// onPropertyChanged; a change of "ThreadCount" resizes the job pool, so it
+/// must not be made from inside a job.
 #pragma once
 
 #include <orvan/Export.h>
@@ -46,8 +59,11 @@ namespace Core {
 class RegularFile;
 class LogSinkList;
 
+/// The core module, named "Core": the session, the shared services and the
+/// registry of modules.
 class ORVAN_API OrvanCore : public Singleton<OrvanCore>, public Module, public Emitter {
  public:
+  /// Leaves the session's folders and log on disk.
   ~OrvanCore() override;
 
   /// "Core".
@@ -146,11 +162,13 @@ class ORVAN_API OrvanCore : public Singleton<OrvanCore>, public Module, public E
   static int getXmlApiStartCount();
 
   ORVAN_PROPERTIES_BEGIN()
-  /// Number of worker threads of the job pool; a change rebuilds the workers.
+  /// The setting "ThreadCount": the number of worker threads of the job pool
+  /// (by default the processor count); applying a change rebuilds the workers.
   ORVAN_PROPERTY_EX(Integer, ThreadCount, threadCount,
                     static_cast<std::int32_t>(Portable::getCPUCoreCount()),
                     PropertyFixedValues().withFlagA())
-  /// Whether the session log records the custom debug level DBGCUST.
+  /// The setting "EnableDebugLog": whether the session log records the custom
+  /// debug level DBGCUST.
   ORVAN_PROPERTY_EX(Boolean, EnableDebugLog, enableDebugLog, false,
                     PropertyFixedValues().withFlagA())
   ORVAN_PROPERTIES_END()
@@ -171,6 +189,7 @@ class ORVAN_API OrvanCore : public Singleton<OrvanCore>, public Module, public E
   /// The live modules; guarded by moduleRegistryMutex, because two host
   /// modules created on two threads hold two different class locks.
   std::set<Module*> moduleRegistry;
+  /// Guards `moduleRegistry`.
   mutable Mutex moduleRegistryMutex;
   /// Path of the session's temporary folder, forward slashes.
   std::string temporaryDirectory;
@@ -193,7 +212,9 @@ class ORVAN_API OrvanCore : public Singleton<OrvanCore>, public Module, public E
   Console ownConsole;
   /// True from the first step of `initialize` on.
   bool initialized;
+  /// The product name given to `initialize`.
   std::string productName;
+  /// The version text given to `initialize`.
   std::string version;
   /// The session log, created by `initialize`. Never closed by the core module:
   /// when the core module goes, the file stays open until the process ends.

@@ -1,31 +1,38 @@
-// Singleton<T>: one object of T per process, created on the first request.
-//
-//   class Settings : public Singleton<Settings> {
-//     friend class Singleton<Settings>;
-//     Settings();
-//   };
-//   Settings* settings = Singleton<Settings>::getInstance();
-//   ...
-//   Singleton<Settings>::destroyInstance();
-//
-// getInstance may be called from any thread: creation is serialised by a lock
-// of T's class, and once the instance exists the call takes no lock (an acquire
-// load of the instance pointer, published with a release store). A new
-// instance is registered with the SingletonManager, and its onCreate runs once;
-// onDestroy runs right before it is unregistered and deleted.
-//
-// Nothing destroys a singleton on its own, neither at exit nor at unload: it
-// lives until destroyInstance of its class, or of the SingletonManager, which
-// destroys every registered singleton. Destroying a singleton while another
-// thread still uses it is the caller's error: the pointer is handed out
-// without a reference count.
-//
-// Each class's instance pointer and lock are kept inside the library, looked
-// up by the class's type name, so that there is one per process even when the
-// library is a shared library and a host instantiates Singleton<T> itself.
-// They are never destroyed: getInstance and destroyInstance work until the
-// process ends, also from static destructors, atexit handlers and threads
-// that still run while the process exits.
+/// @file
+/// Singleton<T>: one object of T per process, created on the first request.
+///
+/// ```cpp
+/// class Settings : public Singleton<Settings> {
+///   friend class Singleton<Settings>;
+///   Settings();
+/// };
+/// Settings* settings = Singleton<Settings>::getInstance();
+/// ...
+/// Singleton<Settings>::destroyInstance();
+/// ```
+///
+/// A new instance is registered with the SingletonManager, and its onCreate runs
+/// once; onDestroy runs right before it is unregistered and deleted.
+///
+/// Nothing destroys a singleton on its own, neither at exit nor at unload: it
+/// lives until destroyInstance of its class, or of the SingletonManager, which
+/// destroys every registered singleton. The pointer is handed out without a
+/// reference count.
+///
+/// Each class's instance pointer and lock are kept inside the library, looked
+/// up by the class's type name, so that there is one per process even when the
+/// library is a shared library and a host instantiates Singleton<T> itself.
+/// They are never destroyed: getInstance and destroyInstance work until the
+/// process ends, also from static destructors, atexit handlers and threads
+/// that still run while the process exits.
+///
+/// Threads: getInstance and destroyInstance may be called from any thread.
+/// Creation and destruction are serialised by a lock of T's class, held while
+/// T's constructor and onCreate, or onDestroy and T's destructor, run; once the
+/// instance exists, getInstance takes no lock (an acquire load of the instance
+/// pointer, published with a release store). Destroying a singleton while
+/// another thread still uses it is the caller's error. What T's own members
+/// allow is T's to say.
 #pragma once
 
 #include <orvan/Export.h>
@@ -68,6 +75,8 @@ ORVAN_API void unregisterSingleton(SingletonInterface* singleton);
 
 }  // namespace detail
 
+/// The base that makes T a process-wide object: derive T from Singleton<T>,
+/// make its constructor private and Singleton<T> its friend.
 template <class T>
 class Singleton : public SingletonInterface {
  public:
@@ -103,9 +112,11 @@ class Singleton : public SingletonInterface {
     state.instance.store(nullptr, std::memory_order_release);
   }
 
+  /// destroyInstance of T.
   void destroy() override { destroyInstance(); }
 
  protected:
+  /// Only T's own constructor builds the base.
   Singleton() = default;
 
   /// Runs once, right after the instance is created and registered.

@@ -1,16 +1,17 @@
-// The entity database: entities kept under positive 32-bit indices.
-//
-// The core module owns one DataBase. A host stores its entities with `add`,
-// which hands out an index (reusing those of removed entities), finds them
-// again with `get` and takes them back with `remove`. The database owns what it
-// holds: `clear`, and the destructor, end every stored entity with
-// destroyEntity(0), spreading the work over the job pool in ranges of indices,
-// then free the table and start the indices again from 1.
-//
-// Threads: add, get, remove and the provider's operations may be called from
-// any thread at once. `clear` must not overlap any other use of the database:
-// its destroyers read the table without a lock, on the pool's workers and on
-// the clearing thread. destroyEntity must not use the database.
+/// @file
+/// The entity database: entities kept under positive 32-bit indices.
+///
+/// The core module owns one DataBase. A host stores its entities with `add`,
+/// which hands out an index (reusing those of removed entities), finds them
+/// again with `get` and takes them back with `remove`. The database owns what it
+/// holds: `clear`, and the destructor, end every stored entity with
+/// destroyEntity(0), spreading the work over the job pool in ranges of indices,
+/// then free the table and start the indices again from 1.
+///
+/// Threads: add, get, remove and the provider's operations may be called from
+/// any thread at once. `clear` must not overlap any other use of the database:
+/// its destroyers read the table without a lock, on the pool's workers and on
+/// the clearing thread. destroyEntity must not use the database.
 #pragma once
 
 #include <orvan/Export.h>
@@ -22,6 +23,7 @@
 namespace Orvan {
 namespace Core {
 
+/// Entities under positive indices; owns what it holds.
 class ORVAN_API DataBase {
  public:
   /// Empty: no index handed out, no table.

@@ -1,19 +1,20 @@
-// A sparse table from positive 32-bit indices to values.
-//
-// The table has four levels of blocks of 256 slots. An index is split into its
-// four bytes, most significant first: the first byte picks a slot of the root
-// block, which points to a second-level block, and so on down to a leaf block,
-// whose slot holds the value. A null block at any level stands for a whole
-// range of empty slots, so a table of indices 1 to n costs about n slots
-// whatever the order of filling. Blocks are created on the first store in
-// their range and kept until the table is freed; the values are not owned.
-//
-// `Space` tells apart tables (and index providers) that hold the same type in
-// different index spaces; the entity database uses IndexHash<Entity*, 0>.
-//
-// Threads: set, get and remove take the table's lock. peek, visit and
-// freeTable take none; they are for a caller that knows nothing else uses the
-// table, such as the database while it is being cleared.
+/// @file
+/// A sparse table from positive 32-bit indices to values.
+///
+/// The table has four levels of blocks of 256 slots. An index is split into its
+/// four bytes, most significant first: the first byte picks a slot of the root
+/// block, which points to a second-level block, and so on down to a leaf block,
+/// whose slot holds the value. A null block at any level stands for a whole
+/// range of empty slots, so a table of indices 1 to n costs about n slots
+/// whatever the order of filling. Blocks are created on the first store in
+/// their range and kept until the table is freed; the values are not owned.
+///
+/// `Space` tells apart tables (and index providers) that hold the same type in
+/// different index spaces; the entity database uses IndexHash<Entity*, 0>.
+///
+/// Threads: set, get and remove take the table's lock. peek, visit and
+/// freeTable take none; they are for a caller that knows nothing else uses the
+/// table, such as the database while it is being cleared.
 #pragma once
 
 #include <orvan/Export.h>
@@ -28,12 +29,15 @@ namespace Core {
 
 // A header-only template: each module that uses it instantiates it, so it
 // carries no export mark (a DLL import mark would refuse users' own types).
+/// The sparse table from positive indices to values of type T, in index space
+/// `Space`.
 template <typename T, int Space>
 class IndexHash : public ThreadSafe {
  public:
   /// Slots per block.
   static constexpr int blockSize = 256;
 
+  /// An empty table: no block yet.
   IndexHash() : table(nullptr) {}
   /// Frees every block; the values are left alone.
   ~IndexHash() override { freeTable(); }

@@ -1,16 +1,19 @@
-// Hands out positive 32-bit indices and keeps a value under each of them.
-//
-// New indices count up from 1; an index given back by `remove` is handed out
-// again, oldest first, unless reuse is switched off. The values live in the
-// provider's IndexHash; the provider does not own them.
-//
-//   IndexProvider<Entity*, 0> provider;
-//   std::int32_t index = provider.add(entity);
-//   Entity* same = provider.get(index);
-//   provider.remove(index);            // the caller owns the entity again
-//
-// Threads: every operation but `reset` may be called from any thread. The
-// provider's lock is taken before the table's, never the other way round.
+/// @file
+/// Hands out positive 32-bit indices and keeps a value under each of them.
+///
+/// New indices count up from 1; an index given back by `remove` is handed out
+/// again, oldest first, unless reuse is switched off. The values live in the
+/// provider's IndexHash; the provider does not own them.
+///
+/// ```cpp
+/// IndexProvider<Entity*, 0> provider;
+/// std::int32_t index = provider.add(entity);
+/// Entity* same = provider.get(index);
+/// provider.remove(index);            // the caller owns the entity again
+/// ```
+///
+/// Threads: every operation but `reset` may be called from any thread. The
+/// provider's lock is taken before the table's, never the other way round.
 #pragma once
 
 #include <orvan/Export.h>
@@ -29,10 +32,14 @@ namespace Core {
 
 // A header-only template: each module that uses it instantiates it, so it
 // carries no export mark (a DLL import mark would refuse users' own types).
+/// Indices from 1 up, each with a value of type T in an IndexHash of index
+/// space `Space`; given-back indices are handed out again.
 template <typename T, int Space>
 class IndexProvider : public ThreadSafe {
  public:
+  /// No index handed out yet; reuse on.
   IndexProvider() : lastIndex(0), providerFlag(true) {}
+  /// Frees the table; the values are left alone.
   ~IndexProvider() override {}
 
   /// Hands out an index with nothing stored under it yet: a released one if
@@ -96,11 +103,12 @@ class IndexProvider : public ThreadSafe {
   }
 
   /// Whether removed indices are handed out again (on at construction).
-  /// Switching reuse off forgets the indices that were waiting.
   bool reusesIndices() const {
     ThreadLock guard(mutex);
     return providerFlag;
   }
+  /// Switches the reuse of removed indices on or off; switching it off
+  /// forgets the indices that were waiting.
   void setReuseIndices(bool reuse) {
     ThreadLock guard(mutex);
     providerFlag = reuse;

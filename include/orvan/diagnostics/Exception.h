@@ -1,22 +1,27 @@
-// The exception hierarchy of the library.
-//
-// Every failure that the library detects is thrown as one of these classes, by
-// value, and caught by reference. Each object carries the name of its own class,
-// the qualified name of the throwing function, the source file and line of the
-// throw, and a message formatted printf-style. The classes live in namespace
-// Orvan; none derives from std::exception, so standard-library exceptions pass
-// through a `catch (Orvan::Exception&)` untouched.
-//
-// Exceptions may be built on any thread: the formatting buffer belongs to the
-// calling thread, so construction takes no lock.
-//
-//   Exception
-//   |- ExceptionCore            failures of the library's own logic
-//   |  |- ExceptionSystem       failures reported by the operating system
-//   |  |  |- ExceptionConnectionClosed
-//   |  |  `- ExceptionFile
-//   |  `- ExceptionXml
-//   `- ExceptionShouldNotHappen
+/// @file
+/// The exception hierarchy of the library.
+///
+/// Every failure that the library detects is thrown as one of these classes, by
+/// value, and caught by reference. Each object carries the name of its own class,
+/// the qualified name of the throwing function, the source file and line of the
+/// throw, and a message formatted printf-style. The classes live in namespace
+/// Orvan; none derives from std::exception, so standard-library exceptions pass
+/// through a `catch (Orvan::Exception&)` untouched.
+///
+/// ```
+/// Exception
+/// |- ExceptionCore            failures of the library's own logic
+/// |  |- ExceptionSystem       failures reported by the operating system
+/// |  |  |- ExceptionConnectionClosed
+/// |  |  `- ExceptionFile
+/// |  `- ExceptionXml
+/// `- ExceptionShouldNotHappen
+/// ```
+///
+/// Threads: exceptions may be built on any thread, also at once: the formatting
+/// buffer belongs to the calling thread, so construction takes no lock. An
+/// exception object is a value like a string: one thread at a time uses it, and
+/// a copy may be handed to another thread.
 #pragma once
 
 #include <orvan/Export.h>
@@ -26,6 +31,7 @@
 
 namespace Orvan {
 
+/// The root of the library's exceptions: a message and the site of the throw.
 class ORVAN_API Exception {
  public:
   /// Stores the site; `type` is "Exception" and the message empty. The
@@ -39,15 +45,19 @@ class ORVAN_API Exception {
   Exception(const char* format, const std::string& function, const std::string& file, int line, ...)
       ORVAN_PRINTF(2, 6);
 
+  /// Copies the site and the message.
   Exception(const Exception&) = default;
+  /// Copies the site and the message.
   Exception& operator=(const Exception&) = default;
+  /// Releases the texts.
   virtual ~Exception();
 
   /// The formatted message.
   std::string getMessage() const;
 
-  /// "<message>. (<type> error in function <function>, in file <file>, at
-  /// line <line>)" followed by a line break (the angle brackets are literal).
+  /// The whole report, followed by a line break: "MESSAGE. (TYPE error in
+  /// function FUNCTION, in file FILE, at line LINE)", each word in capitals
+  /// standing for that part.
   std::string getFullMessage() const;
 
   /// Logs at the exception level where the exception was caught (the three
@@ -56,8 +66,11 @@ class ORVAN_API Exception {
 
   /// The name of the most-derived class, such as "ExceptionFile".
   const std::string& getType() const { return type; }
+  /// The qualified name of the throwing function, as the thrower wrote it.
   const std::string& getFunction() const { return function; }
+  /// The source file of the throw, as the compiler named it.
   const std::string& getFile() const { return file; }
+  /// The source line of the throw.
   int getLine() const { return line; }
 
  protected:
@@ -65,10 +78,15 @@ class ORVAN_API Exception {
   /// calling thread's 4096-byte buffer.
   void formatMessage(const char* format, va_list arguments) ORVAN_PRINTF(2, 0);
 
+  /// The class name that getType answers; a derived constructor sets it.
   std::string type;
+  /// See getFile.
   std::string file;
+  /// See getFunction.
   std::string function;
+  /// See getLine.
   int line;
+  /// See getMessage.
   std::string message;
 };
 
@@ -87,11 +105,18 @@ class ORVAN_API Exception {
     Name(const std::string& function, const std::string& file, int line);                         \
   }
 
+/// Failures of the library's own logic: a bad argument, a refused state.
 ORVAN_DECLARE_EXCEPTION(ExceptionCore, Exception);
+/// Failures that the operating system reported.
 ORVAN_DECLARE_EXCEPTION(ExceptionSystem, ExceptionCore);
+/// The peer of a connection has closed it.
 ORVAN_DECLARE_EXCEPTION(ExceptionConnectionClosed, ExceptionSystem);
+/// Failures of a file: opening, reading, writing, closing.
 ORVAN_DECLARE_EXCEPTION(ExceptionFile, ExceptionSystem);
+/// Failures of the XML writer's use: an operation on the current element while
+/// none is open.
 ORVAN_DECLARE_EXCEPTION(ExceptionXml, ExceptionCore);
+/// A state that the thrower's own logic rules out; the library throws none.
 ORVAN_DECLARE_EXCEPTION(ExceptionShouldNotHappen, Exception);
 
 #undef ORVAN_DECLARE_EXCEPTION

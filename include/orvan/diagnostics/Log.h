@@ -1,24 +1,25 @@
-// The levelled log: every diagnostic line of the library goes through
-// Log::print.
-//
-// A line has one of eight levels. Two masks of the core module decide, per
-// level, whether it goes to the console in use and whether it goes to the
-// session log (bit n of a mask stands for level n); the sinks that the host
-// installs (LogSink.h) have a mask each. Session-log lines carry a
-// "[Y/M/D h:m:s] " local-time prefix; console lines are the bare text; a sink
-// gets a record with the level's name, the time and the thread. The log adds
-// no line break: every format carries its own "\n". A line goes to the
-// session log, then the console, then the sinks in the order they were added.
-//
-// Any thread may log at any time, also before the core module is initialised
-// (the lines then reach the console and the sinks only) and while the process
-// exits: from static destructors, atexit handlers and thread-local
-// destructors, and from pool jobs that still run then. The log takes no lock
-// of its own: each thread formats into a buffer of its own, a session-log line
-// is one formatted write followed by a flush, the console serialises its own
-// output and each sink has a lock of its own, held only around its call.
-// Nothing here throws; a session log that cannot be written drops its lines
-// silently.
+/// @file
+/// The levelled log: every diagnostic line of the library goes through
+/// Log::print.
+///
+/// A line has one of eight levels. Two masks of the core module decide, per
+/// level, whether it goes to the console in use and whether it goes to the
+/// session log (bit n of a mask stands for level n); the sinks that the host
+/// installs (LogSink.h) have a mask each. Session-log lines carry a
+/// "[Y/M/D h:m:s] " local-time prefix; console lines are the bare text; a sink
+/// gets a record with the level's name, the time and the thread. The log adds
+/// no line break: every format carries its own `"\n"`. A line goes to the
+/// session log, then the console, then the sinks in the order they were added.
+///
+/// Threads: any thread may log at any time, also before the core module is
+/// initialised (the lines then reach the console and the sinks only) and while
+/// the process exits: from static destructors, atexit handlers and
+/// thread-local destructors, and from pool jobs that still run then. The log
+/// takes no lock of its own: each thread formats into a buffer of its own, a
+/// session-log line is one formatted write followed by a flush, the console
+/// serialises its own output and each sink has a lock of its own, held only
+/// around its call. Nothing here throws; a session log that cannot be written
+/// drops its lines silently.
 #pragma once
 
 #include <orvan/Export.h>

@@ -1,18 +1,21 @@
-// PropertiesOwner: the base of every object that exposes typed, named
-// properties.
-//
-// An owner lists its properties with getProperties, one PropertyDescriptor per
-// property, appended in declaration order; the descriptors are enough to read,
-// write, serialize and copy each value. Owner classes declare their properties
-// with the macros of <orvan/properties/PropertyDeclaration.h>, which override
-// getProperties. Values written through a descriptor are stored without any
-// notification: the owner hears of a change through onPropertyChanging and
-// onPropertyChanged, called by a property's setter, by notifyAllChanging and
-// notifyAllChanged, or by the host. Some operations are reserved: they keep
-// their place in the class, do nothing or answer null, and the library never
-// calls them.
-//
-// The class takes no lock; an owner's thread rules are its own.
+/// @file
+/// PropertiesOwner: the base of every object that exposes typed, named
+/// properties.
+///
+/// An owner lists its properties with getProperties, one PropertyDescriptor per
+/// property, appended in declaration order; the descriptors are enough to read,
+/// write, serialize and copy each value. Owner classes declare their properties
+/// with the macros of <orvan/properties/PropertyDeclaration.h>, which override
+/// getProperties. Values written through a descriptor are stored without any
+/// notification: the owner hears of a change through onPropertyChanging and
+/// onPropertyChanged, called by a property's setter, by notifyAllChanging and
+/// notifyAllChanged, or by the host. Some operations are reserved: they keep
+/// their place in the class, do nothing or answer null, and the library never
+/// calls them.
+///
+/// Threads: the class takes no lock and keeps no state; an owner's thread rules
+/// are its own. The hooks run on the thread that calls the setter or the
+/// notification.
 #pragma once
 
 #include <orvan/Export.h>
@@ -27,8 +30,10 @@ namespace Core {
 
 class UserPropertyList;
 
+/// The base of objects with typed, named properties.
 class ORVAN_API PropertiesOwner {
  public:
+  /// Runs the derived destructors; notifies nothing.
   virtual ~PropertiesOwner();
 
   /// Appends a descriptor for each property to `list`. Here: those of the
@@ -42,8 +47,10 @@ class ORVAN_API PropertiesOwner {
   virtual void afterSet();
 
   /// Reserved hooks: do nothing; the library never calls them.
+  ///@{
   virtual void ownerHook1();
   virtual void ownerHook2();
+  ///@}
 
   /// The display name of the owner's type.
   virtual std::string getTypeName() const = 0;
@@ -72,8 +79,10 @@ class ORVAN_API PropertiesOwner {
   virtual void notifyAllChanged();
 
   /// Reserved hooks: do nothing; the library never calls them.
+  ///@{
   virtual void ownerHook3();
   virtual void ownerHook4();
+  ///@}
 };
 
 /// The sequence of a property's setter: with an owner, onPropertyChanging(name)

@@ -1,47 +1,57 @@
-// Declaring the properties of an owner class.
-//
-// Inside a class derived from PropertiesOwner (a Module, for instance), the
-// properties are declared between ORVAN_PROPERTIES_BEGIN() and
-// ORVAN_PROPERTIES_END(), one ORVAN_PROPERTY line each:
-//
-//   class Renderer : public Module, public Singleton<Renderer> {
-//     ORVAN_PROPERTIES_BEGIN()
-//     ORVAN_PROPERTY(String, OutputFolder, outputFolder, "out")
-//     ORVAN_PROPERTY_EX(Integer, Quality, quality, 80,
-//                       PropertyFixedValues().withFlagA())
-//     ORVAN_PROPERTY_SETTER(Quality, quality)
-//     ORVAN_PROPERTY(Date, LastRun, lastRun, Date::unset())
-//     ORVAN_PROPERTIES_END()
-//    public:
-//     std::string getName() const override { return "Renderer"; }
-//    private:
-//     friend class Singleton<Renderer>;
-//     Renderer() = default;
-//   };
-//
-// ORVAN_PROPERTY(Kind, Name, field, initial) declares, for Kind one of String,
-// Integer, Boolean or Date:
-//   - `field`, of the Kind's value type (std::string, std::int32_t, bool,
-//     Date), initialised with `initial` (write an initial value that contains
-//     commas in parentheses, as `Date(2024, 1, 31)`);
-//   - `Name_Name_`, the property's name "Name";
-//   - `Name_Virtual_Property`, derived from KindProperty_Virtual_, and
-//     `Name_Tool_`, derived from KindProperty_Tool_ and Singleton<Name_Tool_>,
-//     whose static `describe` fills the fields that every descriptor of the
-//     property shares;
-//   - `Name_Descriptor_(descriptor)`, which fills the descriptor of the field
-//     of this object;
-//   - the property's entry in getProperties, which lists the properties in
-//     their order of declaration.
-// ORVAN_PROPERTY_EX takes the property's fixed descriptor values as a fifth
-// argument, a PropertyFixedValues (the default: extra 0, flagA and flagB
-// false, text empty). ORVAN_PROPERTY_SETTER(Name, field), after the property,
-// adds `setName(owner, value)`, which stores the value with the notifications
-// of setPropertyValue.
-//
-// The BEGIN macro overrides getProperties; the listing holds the properties
-// declared in the class itself, not those of its bases. Every macro leaves the
-// class in a public section, and no two properties may share a line.
+/// @file
+/// Declaring the properties of an owner class.
+///
+/// Inside a class derived from PropertiesOwner (a Module, for instance), the
+/// properties are declared between ORVAN_PROPERTIES_BEGIN() and
+/// ORVAN_PROPERTIES_END(), one ORVAN_PROPERTY line each:
+///
+/// ```cpp
+/// class Renderer : public Module, public Singleton<Renderer> {
+///   ORVAN_PROPERTIES_BEGIN()
+///   ORVAN_PROPERTY(String, OutputFolder, outputFolder, "out")
+///   ORVAN_PROPERTY_EX(Integer, Quality, quality, 80,
+///                     PropertyFixedValues().withFlagA())
+///   ORVAN_PROPERTY_SETTER(Quality, quality)
+///   ORVAN_PROPERTY(Date, LastRun, lastRun, Date::unset())
+///   ORVAN_PROPERTIES_END()
+///  public:
+///   std::string getName() const override { return "Renderer"; }
+///  private:
+///   friend class Singleton<Renderer>;
+///   Renderer() = default;
+/// };
+/// ```
+///
+/// ORVAN_PROPERTY(Kind, Name, field, initial) declares, for Kind one of String,
+/// Integer, Boolean or Date:
+/// - `field`, of the Kind's value type (std::string, std::int32_t, bool,
+///   Date), initialised with `initial` (write an initial value that contains
+///   commas in parentheses, as `Date(2024, 1, 31)`);
+/// - `Name_Name_`, the property's name "Name";
+/// - `Name_Virtual_Property`, derived from KindProperty_Virtual_, and
+///   `Name_Tool_`, derived from KindProperty_Tool_ and Singleton<Name_Tool_>,
+///   whose static `describe` fills the fields that every descriptor of the
+///   property shares;
+/// - `Name_Descriptor_(descriptor)`, which fills the descriptor of the field
+///   of this object;
+/// - the property's entry in getProperties, which lists the properties in
+///   their order of declaration.
+///
+/// ORVAN_PROPERTY_EX takes the property's fixed descriptor values as a fifth
+/// argument, a PropertyFixedValues (the default: extra 0, flagA and flagB
+/// false, text empty). ORVAN_PROPERTY_SETTER(Name, field), after the property,
+/// adds `setName(owner, value)`, which stores the value with the notifications
+/// of setPropertyValue.
+///
+/// The BEGIN macro overrides getProperties; the listing holds the properties
+/// declared in the class itself, not those of its bases. Every macro leaves the
+/// class in a public section, and no two properties may share a line.
+///
+/// Threads: the macros add no lock and no state beyond the fields. The tools
+/// that they declare are singletons without state: any thread may create and
+/// use them. getProperties, the setters and the fields follow the owner's rules:
+/// a value written on one thread and read on another needs the owner's own
+/// guard, and the notifications run on the thread that calls the setter.
 #pragma once
 
 #include <orvan/Export.h>
@@ -62,32 +72,41 @@ namespace Core {
 /// The fixed values that every descriptor of one property carries. The
 /// library fills and copies them and never reads them.
 struct ORVAN_API PropertyFixedValues {
+  /// Becomes PropertyDescriptor::extra.
   std::int32_t extra = 0;
+  /// Becomes PropertyDescriptor::flagA.
   bool flagA = false;
+  /// Becomes PropertyDescriptor::flagB.
   bool flagB = false;
+  /// Becomes PropertyDescriptor::text; a literal, kept by pointer.
   const char* text = "";
 
+  /// A copy with `extra` set to `value`; chains, as the other three do.
   constexpr PropertyFixedValues withExtra(std::int32_t value) const {
     PropertyFixedValues copy = *this;
     copy.extra = value;
     return copy;
   }
+  /// A copy with `flagA` set to `value`.
   constexpr PropertyFixedValues withFlagA(bool value = true) const {
     PropertyFixedValues copy = *this;
     copy.flagA = value;
     return copy;
   }
+  /// A copy with `flagB` set to `value`.
   constexpr PropertyFixedValues withFlagB(bool value = true) const {
     PropertyFixedValues copy = *this;
     copy.flagB = value;
     return copy;
   }
+  /// A copy with `text` set to `value`, which must outlive every descriptor.
   constexpr PropertyFixedValues withText(const char* value) const {
     PropertyFixedValues copy = *this;
     copy.text = value;
     return copy;
   }
 
+  /// Copies the four values into `descriptor`.
   void applyTo(PropertyDescriptor& descriptor) const {
     descriptor.extra = extra;
     descriptor.flagA = flagA;

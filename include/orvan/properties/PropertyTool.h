@@ -1,23 +1,27 @@
-// Property tools: the objects that convert, serialize and copy the values of
-// one property without knowing the owner's class.
-//
-// Every operation of _PropertyTool takes an untyped pointer to a value of the
-// tool's type, as found in PropertyDescriptor::value. The four typed bases
-// implement the text and binary forms of their type; each declared property
-// adds its own tool class (named after the property, "_Tool_" appended), a
-// singleton that also implements createVirtualProperty. Tools keep no state
-// and may be used from any thread; the values they are handed are the
-// caller's to guard.
-//
-// Text forms:
-//   string   the value in double quotes, with each backslash doubled and each
-//            double quote preceded by a backslash
-//   integer  decimal, as printf's "%d"
-//   boolean  "True" or "False"
-//   date     the Date text form ("YYYY-MM-DD", empty for the unset date)
-// Binary forms, through the Serializer: a string (32-bit length, then the
-// bytes), one 32-bit signed integer, one bool byte, the date's three 32-bit
-// signed integers.
+/// @file
+/// Property tools: the objects that convert, serialize and copy the values of
+/// one property without knowing the owner's class.
+///
+/// Every operation of _PropertyTool takes an untyped pointer to a value of the
+/// tool's type, as found in PropertyDescriptor::value. The four typed bases
+/// implement the text and binary forms of their type; each declared property
+/// adds its own tool class (named after the property, `_Tool_` appended), a
+/// singleton that also implements createVirtualProperty.
+///
+/// Text forms:
+/// - string: the value in double quotes, with each backslash doubled and each
+///   double quote preceded by a backslash;
+/// - integer: decimal, as printf's "%d";
+/// - boolean: "True" or "False";
+/// - date: the Date text form ("YYYY-MM-DD", empty for the unset date).
+///
+/// Binary forms, through the Serializer: a string (32-bit length, then the
+/// bytes), one 32-bit signed integer, one bool byte, the date's three 32-bit
+/// signed integers.
+///
+/// Threads: tools keep no state and may be used from any thread, also at once;
+/// the values they are handed are the caller's to guard, and the serializer
+/// follows its stream's rules.
 #pragma once
 
 #include <orvan/Export.h>
@@ -32,6 +36,8 @@ namespace Core {
 class Serializer;
 class VirtualProperty;
 
+/// The interface of property tools: a value's text and binary forms and its
+/// detached copy, through an untyped pointer.
 class ORVAN_API _PropertyTool {
  public:
   /// The value as text.
@@ -54,11 +60,14 @@ class ORVAN_API _PropertyTool {
   /// value; the caller owns it.
   virtual VirtualProperty* createVirtualProperty(const void* value) const = 0;
 
+  /// Runs the derived destructors.
   virtual ~_PropertyTool();
 };
 
+/// The tool base of string properties.
 class ORVAN_API StringProperty_Tool_ : public _PropertyTool {
  public:
+  /// The type of the value that the tool's pointers point to.
   using ValueType = std::string;
 
   /// The quoted, escaped text form.
@@ -75,8 +84,10 @@ class ORVAN_API StringProperty_Tool_ : public _PropertyTool {
   Serializer& readValue(void* value, Serializer& serializer) const override;
 };
 
+/// The tool base of 32-bit integer properties.
 class ORVAN_API IntegerProperty_Tool_ : public _PropertyTool {
  public:
+  /// The type of the value that the tool's pointers point to.
   using ValueType = std::int32_t;
 
   /// Decimal text, as printf's "%d".
@@ -95,8 +106,10 @@ class ORVAN_API IntegerProperty_Tool_ : public _PropertyTool {
   Serializer& readValue(void* value, Serializer& serializer) const override;
 };
 
+/// The tool base of boolean properties.
 class ORVAN_API BooleanProperty_Tool_ : public _PropertyTool {
  public:
+  /// The type of the value that the tool's pointers point to.
   using ValueType = bool;
 
   /// "True" or "False".
@@ -111,8 +124,10 @@ class ORVAN_API BooleanProperty_Tool_ : public _PropertyTool {
   Serializer& readValue(void* value, Serializer& serializer) const override;
 };
 
+/// The tool base of date properties.
 class ORVAN_API DateProperty_Tool_ : public _PropertyTool {
  public:
+  /// The type of the value that the tool's pointers point to.
   using ValueType = Date;
 
   /// Date::toString.

@@ -1,7 +1,10 @@
-// The value types of properties.
-//
-// PropertyType is the 32-bit code stored in every PropertyDescriptor. The codes
-// are fixed values shared with hosts; the numbers between them are unused.
+/// @file
+/// The value types of properties.
+///
+/// PropertyType is the 32-bit code stored in every PropertyDescriptor. The codes
+/// are fixed values shared with hosts; the numbers between them are unused.
+///
+/// Threads: a plain enumeration; nothing here runs.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +12,7 @@
 namespace Orvan {
 namespace Core {
 
+/// The type of a property's value, as a fixed code.
 enum class PropertyType : std::int32_t {
   /// An 8-bit string.
   String = 0,

@@ -1,13 +1,18 @@
-// Virtual properties: detached copies of one property value.
-//
-// A VirtualProperty holds a value of its own, independent of the owner it was
-// copied from: changing one does not change the other. The four typed bases
-// hold the value and read and write its text form with the same rules as the
-// tools of <orvan/properties/PropertyTool.h>; each declared property adds its
-// own class (named after the property, "_Virtual_Property" appended) that
-// implements clone and getDescriptor. Virtual properties are owned by whoever
-// received them from createVirtualProperty or clone and are deleted through
-// the virtual destructor.
+/// @file
+/// Virtual properties: detached copies of one property value.
+///
+/// A VirtualProperty holds a value of its own, independent of the owner it was
+/// copied from: changing one does not change the other. The four typed bases
+/// hold the value and read and write its text form with the same rules as the
+/// tools of `<orvan/properties/PropertyTool.h>`; each declared property adds its
+/// own class (named after the property, `_Virtual_Property` appended) that
+/// implements clone and getDescriptor. Virtual properties are owned by whoever
+/// received them from createVirtualProperty or clone and are deleted through
+/// the virtual destructor.
+///
+/// Threads: a virtual property is a value without a lock: one thread at a time
+/// uses it. Since it shares nothing with its owner or its clones, a copy may be
+/// handed to another thread.
 #pragma once
 
 #include <orvan/Export.h>
@@ -25,8 +30,10 @@ class PropertiesOwner;
 /// The common root of property classes; it has no members.
 class ORVAN_API Property {};
 
+/// A detached copy of one property value, with its text form.
 class ORVAN_API VirtualProperty : public Property {
  public:
+  /// Runs the derived destructors.
   virtual ~VirtualProperty();
 
   /// Parses `text` into the held value. On failure answers false and leaves
@@ -46,33 +53,44 @@ class ORVAN_API VirtualProperty : public Property {
   virtual void getDescriptor(PropertyDescriptor& descriptor, PropertiesOwner* owner) = 0;
 };
 
+/// A detached string value.
 class ORVAN_API StringProperty_Virtual_ : public VirtualProperty {
  public:
+  /// Holds `value`.
   explicit StringProperty_Virtual_(std::string value = std::string());
+  /// Frees the value.
   ~StringProperty_Virtual_() override;
 
   /// Accepts only text enclosed in double quotes (see StringProperty_Tool_).
   bool fromString(const std::string& text) override;
   std::string toString() const override;
 
+  /// The held value.
   std::string value;
 };
 
+/// A detached 32-bit integer value.
 class ORVAN_API IntegerProperty_Virtual_ : public VirtualProperty {
  public:
+  /// Holds `value`.
   explicit IntegerProperty_Virtual_(std::int32_t value = 0);
+  /// Frees nothing.
   ~IntegerProperty_Virtual_() override;
 
   /// Decimal text; see IntegerProperty_Tool_ for what is accepted.
   bool fromString(const std::string& text) override;
   std::string toString() const override;
 
+  /// The held value.
   std::int32_t value;
 };
 
+/// A detached boolean value.
 class ORVAN_API BooleanProperty_Virtual_ : public VirtualProperty {
  public:
+  /// Holds `value`.
   explicit BooleanProperty_Virtual_(bool value = false);
+  /// Frees nothing.
   ~BooleanProperty_Virtual_() override;
 
   /// True for "true" in any case, false for every other text; never fails.
@@ -80,12 +98,16 @@ class ORVAN_API BooleanProperty_Virtual_ : public VirtualProperty {
   /// "True" or "False".
   std::string toString() const override;
 
+  /// The held value.
   bool value;
 };
 
+/// A detached date value.
 class ORVAN_API DateProperty_Virtual_ : public VirtualProperty {
  public:
+  /// Holds `value`.
   explicit DateProperty_Virtual_(const Date& value = Date::unset());
+  /// Frees nothing.
   ~DateProperty_Virtual_() override;
 
   /// Date::parse; a text it rejects leaves the value unchanged.
@@ -93,6 +115,7 @@ class ORVAN_API DateProperty_Virtual_ : public VirtualProperty {
   /// Date::toString.
   std::string toString() const override;
 
+  /// The held value.
   Date value;
 };
 

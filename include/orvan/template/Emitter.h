@@ -1,29 +1,32 @@
-// Emitters and their receivers.
-//
-// An Emitter announces events to objects that it does not know: receivers
-// attach to it, and each message that it emits is handed to every receiver
-// attached at that moment, in order of attachment, on the emitting thread.
-//
-//   class Saved : public Emitter::IMessage { ... };
-//   document->emit(new Saved(path));   // the emitter takes the message
-//
-//   void Watcher::onReceive(Emitter* from, Emitter::IMessage* message) {
-//     ...                               // use it, here or on another thread
-//     if (message) message->release();  // once per receiver, when done
-//   }
-//
-// Ownership: a message is created with `new` and handed to `emit`. With no
-// receiver, or while the emitter is muted, `emit` deletes it at once. Otherwise
-// every receiver that got it calls `release` exactly once; the last release
-// deletes it. Receivers are not owned: a receiver must detach itself (or be
-// detached) before it is destroyed.
-//
-// Threads: attach, detach and emit may be called from any thread. The receiver
-// list is locked only to copy it, so a receiver detached while a message is
-// being delivered may still receive that message, and one attached meanwhile
-// does not. The attach and detach notifications run under the emitter's lock,
-// which is re-entrant: they may use the same emitter on the same thread, but
-// must not wait for another thread that uses it.
+/// @file
+/// Emitters and their receivers.
+///
+/// An Emitter announces events to objects that it does not know: receivers
+/// attach to it, and each message that it emits is handed to every receiver
+/// attached at that moment, in order of attachment, on the emitting thread.
+///
+/// ```cpp
+/// class Saved : public Emitter::IMessage { ... };
+/// document->emit(new Saved(path));   // the emitter takes the message
+///
+/// void Watcher::onReceive(Emitter* from, Emitter::IMessage* message) {
+///   ...                               // use it, here or on another thread
+///   if (message) message->release();  // once per receiver, when done
+/// }
+/// ```
+///
+/// Ownership: a message is created with `new` and handed to `emit`. With no
+/// receiver, or while the emitter is muted, `emit` deletes it at once. Otherwise
+/// every receiver that got it calls `release` exactly once; the last release
+/// deletes it. Receivers are not owned: a receiver must detach itself (or be
+/// detached) before it is destroyed.
+///
+/// Threads: attach, detach and emit may be called from any thread. The receiver
+/// list is locked only to copy it, so a receiver detached while a message is
+/// being delivered may still receive that message, and one attached meanwhile
+/// does not. The attach and detach notifications run under the emitter's lock,
+/// which is re-entrant: they may use the same emitter on the same thread, but
+/// must not wait for another thread that uses it.
 #pragma once
 
 #include <orvan/Export.h>
@@ -36,13 +39,16 @@
 namespace Orvan {
 namespace Core {
 
+/// Hands messages to the receivers attached to it.
 class ORVAN_API Emitter {
  public:
   /// Base of every message. Polymorphic, so that the last release deletes the
   /// derived object.
   class ORVAN_API IMessage {
    public:
+    /// Not yet shared: `receiverCount` 0.
     IMessage();
+    /// Runs the derived destructors; called by the last release.
     virtual ~IMessage();
     IMessage(const IMessage&) = delete;
     IMessage& operator=(const IMessage&) = delete;
@@ -60,6 +66,7 @@ class ORVAN_API Emitter {
   /// Interface of the objects that receive an emitter's messages.
   class ORVAN_API IReceiver {
    public:
+    /// Runs the derived destructors; the receiver must be detached by then.
     virtual ~IReceiver();
 
     /// Called by `attach` once this receiver is in the emitter's list.
@@ -108,6 +115,7 @@ class ORVAN_API Emitter {
 
   /// While muted, emitted messages are deleted instead of delivered.
   void setMuted(bool mute) { muted.store(mute, std::memory_order_relaxed); }
+  /// Whether the emitter is muted (off at construction).
   bool isMuted() const { return muted.load(std::memory_order_relaxed); }
 
   /// The number of entries in the receiver list.

@@ -1,10 +1,13 @@
-// The child side of the library's intrusive trees.
-//
-// A class E that derives from TreeElementChild<E, P> can be attached to one
-// parent of type P, which derives from TreeElementParent<E>; its sibling links
-// are the DoubleLinkedListElement links it inherits. Only the parent's
-// `addChild` and `removeChild` attach and detach it. Destroying an attached
-// child first removes it from its parent. One thread at a time, like the tree.
+/// @file
+/// The child side of the library's intrusive trees.
+///
+/// A class E that derives from TreeElementChild<E, P> can be attached to one
+/// parent of type P, which derives from TreeElementParent<E>; its sibling links
+/// are the DoubleLinkedListElement links it inherits. Only the parent's
+/// `addChild` and `removeChild` attach and detach it. Destroying an attached
+/// child first removes it from its parent.
+///
+/// Threads: no lock; one thread at a time uses a child, like the tree.
 #pragma once
 
 #include <orvan/template/DoubleLinkedListElement.h>
@@ -13,13 +16,16 @@
 namespace Orvan {
 namespace Core {
 
+/// The child side of a tree node E whose parent is of type P.
 template <class E, class P>
 class TreeElementChild : public DoubleLinkedListElement<E> {
  public:
-  /// The parent type and this base, as the parent's operations see them.
+  /// The parent type, as the parent's operations see it.
   using ParentType = P;
+  /// This base, as the parent's operations see it.
   using ChildNode = TreeElementChild;
 
+  /// Detached.
   TreeElementChild() = default;
 
   /// Removes the child from its parent, hooks included, when it has one.

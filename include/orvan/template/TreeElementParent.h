@@ -1,14 +1,16 @@
-// The parent side of the library's intrusive trees.
-//
-// A class that derives from TreeElementParent<E> keeps an ordered list of
-// children of type E, where E derives from TreeElementChild<E, P> and P is (or
-// derives from) the class that holds the children. The children are linked
-// through their own DoubleLinkedListElement links, from the first child to the
-// last, and know their parent; nothing is allocated. A parent never owns its
-// children: removing a child, or destroying the parent, detaches it and leaves
-// it alive. Four hooks, empty here, let a derived parent watch every change.
-//
-// The tree keeps no lock: a tree belongs to one thread at a time.
+/// @file
+/// The parent side of the library's intrusive trees.
+///
+/// A class that derives from TreeElementParent<E> keeps an ordered list of
+/// children of type E, where E derives from TreeElementChild<E, P> and P is (or
+/// derives from) the class that holds the children. The children are linked
+/// through their own DoubleLinkedListElement links, from the first child to the
+/// last, and know their parent; nothing is allocated. A parent never owns its
+/// children: removing a child, or destroying the parent, detaches it and leaves
+/// it alive. Four hooks, empty here, let a derived parent watch every change.
+///
+/// Threads: the tree keeps no lock: a tree belongs to one thread at a time,
+/// and the hooks run on that thread.
 #pragma once
 
 #include <orvan/diagnostics/Exception.h>
@@ -26,12 +28,15 @@ class TreeElementChild;
 /// specialises this before any use of its tree.
 template <class E>
 struct TreeElementParentNames {
+  /// The function name of the failure; this general one names no type.
   static constexpr const char* removeChild = "Orvan::Core::TreeElementParent<E>::removeChild";
 };
 
+/// The parent side of a tree: an ordered list of children of type E.
 template <class E>
 class TreeElementParent {
  public:
+  /// Without children.
   TreeElementParent() = default;
   TreeElementParent(const TreeElementParent&) = delete;
   TreeElementParent& operator=(const TreeElementParent&) = delete;

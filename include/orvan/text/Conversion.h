@@ -1,8 +1,11 @@
-// Conversions between text and integers, booleans and raw bytes.
-//
-// None of these functions fails: text that does not parse gives 0 or false,
-// and hexToBytes stores whatever it decodes. They keep no state and may be
-// called from any thread.
+/// @file
+/// Conversions between text and integers, booleans and raw bytes.
+///
+/// None of these functions fails: text that does not parse gives 0 or false,
+/// and hexToBytes stores whatever it decodes.
+///
+/// Threads: the functions keep no state and may be called from any thread,
+/// also at once.
 #pragma once
 
 #include <orvan/Export.h>

@@ -1,8 +1,11 @@
-// Byte-wise string helpers: replacing, trimming, splitting and case folding.
-//
-// Every function treats its text as a sequence of bytes and knows nothing of
-// UTF-8; it returns a new string (or fills the container it is given) and
-// keeps no state, so all may be called from any thread.
+/// @file
+/// Byte-wise string helpers: replacing, trimming, splitting and case folding.
+///
+/// Every function treats its text as a sequence of bytes and knows nothing of
+/// UTF-8; it returns a new string (or fills the container it is given).
+///
+/// Threads: the functions keep no state, so all may be called from any
+/// thread, also at once; a container that one fills belongs to the caller.
 #pragma once
 
 #include <orvan/Export.h>

@@ -1,8 +1,12 @@
-// Conversion of UTF-8 text to wide characters and back.
-//
-// The library's texts and paths are UTF-8; wide strings are needed only at
-// the calls into the operating system that take them and in the wide XML
-// model. Both functions keep no state and may be called from any thread.
+/// @file
+/// Conversion of UTF-8 text to wide characters and back.
+///
+/// The library's texts and paths are UTF-8; wide strings are needed only at
+/// the calls into the operating system that take them and in the wide XML
+/// model.
+///
+/// Threads: both functions keep no state and may be called from any thread,
+/// also at once.
 #pragma once
 
 #include <orvan/Export.h>

@@ -1,9 +1,13 @@
-// Escaping of text for XML content and attribute values.
-//
-// escapeXml replaces the four characters that XML markup reserves (&, <, >
-// and the double quote) by their entities; unescapeXml turns exactly those
-// four entities back. Both work byte by byte, so UTF-8 text passes through
-// unchanged. They keep no state and may be called from any thread.
+/// @file
+/// Escaping of text for XML content and attribute values.
+///
+/// escapeXml replaces the four characters that XML markup reserves (&, <, >
+/// and the double quote) by their entities; unescapeXml turns exactly those
+/// four entities back. Both work byte by byte, so UTF-8 text passes through
+/// unchanged.
+///
+/// Threads: both keep no state and may be called from any thread, also at
+/// once.
 #pragma once
 
 #include <orvan/Export.h>
@@ -13,8 +17,8 @@
 namespace Orvan {
 namespace Core {
 
-/// Replaces & < > and " by "&amp;", "&lt;", "&gt;" and "&quot;". The
-/// apostrophe and every other byte are copied unchanged.
+/// Replaces &, <, > and the double quote by "&amp;", "&lt;", "&gt;" and
+/// "&quot;". The apostrophe and every other byte are copied unchanged.
 ORVAN_API std::string escapeXml(const std::string& text);
 
 /// Turns "&lt;", "&gt;", "&quot;" and then "&amp;" back into characters, each

@@ -1,80 +1,85 @@
-// Parallel work: callbacks run on a process-wide pool of worker threads.
-//
-//   class Square : public Parallel::CallBack {
-//    public:
-//     explicit Square(double& value_) : value(value_) {}
-//     void call() override { value *= value; }
-//    private:
-//     double& value;
-//   };
-//
-//   Parallel parallel;
-//   for (double& value : values) parallel.add(new Square(value));
-//   parallel.wait();  // or let `parallel` go out of scope
-//
-// A callback handed to `add` becomes a Parallel::Job that the Parallel owns,
-// queued on the Parallel for the one Parallel::Pool of the process. Idle
-// workers take queued jobs of any Parallel (a single worker always the newest
-// one); a thread that waits for a Parallel runs that Parallel's own jobs that
-// no worker has started yet, oldest first, so it is never idle while its work
-// is still queued. An exception that escapes a callback is logged and the job
-// counts as finished. A job's storage is recycled by the threads that run
-// jobs, and a small lambda is kept in it, so that a job costs no allocation
-// once the thread has run jobs before.
-//
-// Helping. Once its own queued jobs are taken, a waiting thread also runs the
-// unstarted jobs of any Parallel that a job of its own Parallel is waiting for
-// at that moment (in `wait` or in that Parallel's destructor), and so on down
-// through the Parallels that those jobs wait for, only while its own wait
-// lasts. It never runs other work: not the jobs of a Parallel that no job of
-// its own waits for (one that another host thread fills, say), nor those of
-// the Parallel whose job it is running. So in a recursion, where a job makes a
-// Parallel of smaller jobs and waits for it, every waiting thread keeps working
-// on the part of the tree below it. A helped job runs on the helping thread
-// with what that thread has: the locks it holds (re-entrant, so that the job
-// can enter them, as the Parallel's own jobs already can), its `thread_local`
-// and ThreadLocalValue values, its progress stack (with the job's Parallel's
-// progress on top), and its name, which `Failure::thread` reports. The job is
-// counted, logged and listed by `getFailures` against its own Parallel. Work
-// of the library that a host waits for (the destroyers of a database clear,
-// for instance) may run on the host's waiting thread in the same way.
-//
-// A job that waits while its thread holds a Mutex is not helped by other
-// threads: its own `wait` runs its own jobs, as any wait does, so a job that
-// holds a re-entrant Mutex across a wait whose jobs take that Mutex keeps
-// working with one worker. Another re-entrant lock (std::recursive_mutex)
-// held across such a wait can deadlock once another thread helps, as any lock
-// already can with two or more workers.
-//
-// Cancelling. `cancel` ends a round early: the jobs not yet started are
-// skipped, and so is the work that depends on the round (see `cancel`).
-//
-// For "this, for every item of a range", `forEach` does the splitting:
-//
-//   Parallel::forEach(values.begin(), values.end(), [](double& value) { value *= value; });
-//   Parallel::forEach(0, count, [&](int i) { out[i] = f(in[i]); });
-//
-// The calling thread takes part and can finish the range alone, so a loop may
-// run inside a job or inside another loop; it returns the failures of its
-// items as `getFailures` lists a round's. Its final wait helps as above.
-//
-// Ownership: the job owns its callback and deletes it with itself. With
-// `autoDelete` a job is deleted as soon as it has run; otherwise the Parallel
-// deletes its jobs when it is destroyed, after it has waited for them.
-//
-// Threads: `add`, `wait` and `cancel` may be called from any thread. Inside a
-// job, `add` and `cancel` may be called on the job's own Parallel, but a
-// `wait` whose completion awaits the calling job is refused: a wait on the
-// job's own Parallel, or on one whose jobs wait, directly or through other
-// Parallels, for the Parallel of the calling job. The job would wait for
-// itself. This holds on a worker and on a thread that helps. A job may still
-// create, fill and wait for a Parallel of its own. `wait` returns only once
-// every job added before it, and every job that those added, has finished,
-// also while other threads wait for the same Parallel. The settings
-// (`setProgress`, `setAutoDelete`, `setProgressEnabled`) are made before the
-// jobs that they concern are added. A Parallel must not be destroyed while
-// another thread still adds to it or waits for it, nor from inside one of its
-// own jobs. The library never holds the locks of two Parallels at once.
+/// @file
+/// Parallel work: callbacks run on a process-wide pool of worker threads.
+///
+/// ```cpp
+/// class Square : public Parallel::CallBack {
+///  public:
+///   explicit Square(double& value_) : value(value_) {}
+///   void call() override { value *= value; }
+///  private:
+///   double& value;
+/// };
+///
+/// Parallel parallel;
+/// for (double& value : values) parallel.add(new Square(value));
+/// parallel.wait();  // or let `parallel` go out of scope
+/// ```
+///
+/// A callback handed to `add` becomes a Parallel::Job that the Parallel owns,
+/// queued on the Parallel for the one Parallel::Pool of the process. Idle
+/// workers take queued jobs of any Parallel (a single worker always the newest
+/// one); a thread that waits for a Parallel runs that Parallel's own jobs that
+/// no worker has started yet, oldest first, so it is never idle while its work
+/// is still queued. An exception that escapes a callback is logged and the job
+/// counts as finished. A job's storage is recycled by the threads that run
+/// jobs, and a small lambda is kept in it, so that a job costs no allocation
+/// once the thread has run jobs before.
+///
+/// Helping. Once its own queued jobs are taken, a waiting thread also runs the
+/// unstarted jobs of any Parallel that a job of its own Parallel is waiting for
+/// at that moment (in `wait` or in that Parallel's destructor), and so on down
+/// through the Parallels that those jobs wait for, only while its own wait
+/// lasts. It never runs other work: not the jobs of a Parallel that no job of
+/// its own waits for (one that another host thread fills, say), nor those of
+/// the Parallel whose job it is running. So in a recursion, where a job makes a
+/// Parallel of smaller jobs and waits for it, every waiting thread keeps working
+/// on the part of the tree below it. A helped job runs on the helping thread
+/// with what that thread has: the locks it holds (re-entrant, so that the job
+/// can enter them, as the Parallel's own jobs already can), its `thread_local`
+/// and ThreadLocalValue values, its progress stack (with the job's Parallel's
+/// progress on top), and its name, which `Failure::thread` reports. The job is
+/// counted, logged and listed by `getFailures` against its own Parallel. Work
+/// of the library that a host waits for (the destroyers of a database clear,
+/// for instance) may run on the host's waiting thread in the same way.
+///
+/// A job that waits while its thread holds a Mutex is not helped by other
+/// threads: its own `wait` runs its own jobs, as any wait does, so a job that
+/// holds a re-entrant Mutex across a wait whose jobs take that Mutex keeps
+/// working with one worker. Another re-entrant lock (std::recursive_mutex)
+/// held across such a wait can deadlock once another thread helps, as any lock
+/// already can with two or more workers.
+///
+/// Cancelling. `cancel` ends a round early: the jobs not yet started are
+/// skipped, and so is the work that depends on the round (see `cancel`).
+///
+/// For "this, for every item of a range", `forEach` does the splitting:
+///
+/// ```cpp
+/// Parallel::forEach(values.begin(), values.end(), [](double& value) { value *= value; });
+/// Parallel::forEach(0, count, [&](int i) { out[i] = f(in[i]); });
+/// ```
+///
+/// The calling thread takes part and can finish the range alone, so a loop may
+/// run inside a job or inside another loop; it returns the failures of its
+/// items as `getFailures` lists a round's. Its final wait helps as above.
+///
+/// Ownership: the job owns its callback and deletes it with itself. With
+/// `autoDelete` a job is deleted as soon as it has run; otherwise the Parallel
+/// deletes its jobs when it is destroyed, after it has waited for them.
+///
+/// Threads: `add`, `wait` and `cancel` may be called from any thread. Inside a
+/// job, `add` and `cancel` may be called on the job's own Parallel, but a
+/// `wait` whose completion awaits the calling job is refused: a wait on the
+/// job's own Parallel, or on one whose jobs wait, directly or through other
+/// Parallels, for the Parallel of the calling job. The job would wait for
+/// itself. This holds on a worker and on a thread that helps. A job may still
+/// create, fill and wait for a Parallel of its own. `wait` returns only once
+/// every job added before it, and every job that those added, has finished,
+/// also while other threads wait for the same Parallel. The settings
+/// (`setProgress`, `setAutoDelete`, `setProgressEnabled`) are made before the
+/// jobs that they concern are added. A Parallel must not be destroyed while
+/// another thread still adds to it or waits for it, nor from inside one of its
+/// own jobs. The library never holds the locks of two Parallels at once.
 #pragma once
 
 #include <orvan/Export.h>
@@ -141,6 +146,7 @@ constexpr std::uintmax_t integerRangeCount(Begin begin, End end) {
 
 }  // namespace detail
 
+/// A set of jobs on the process-wide pool, waited for together.
 class ORVAN_API Parallel : public ThreadSafe {
  public:
   class Pool;
@@ -220,7 +226,9 @@ class ORVAN_API Parallel : public ThreadSafe {
     std::string message;
     /// Where an Orvan::Exception was thrown; empty and 0 for anything else.
     std::string function;
+    /// The source file of the throw.
     std::string file;
+    /// The source line of the throw.
     int line = 0;
     /// The name of the thread that ran the job: a worker's name, or empty for
     /// a thread that was not started through Core::Thread (a host's thread
@@ -232,7 +240,10 @@ class ORVAN_API Parallel : public ThreadSafe {
   /// them in the order in which their jobs finished, and how many there were
   /// in all.
   struct Failures {
+    /// The first failures, at most `maxListedFailures`.
     std::vector<Failure> first;
+    /// How many jobs of the round failed (for `forEach`, how many items),
+    /// listed or not.
     std::size_t total = 0;
     /// How many jobs of the round ran (the failed ones among them, the
     /// skipped ones of a cancelled round not); for `forEach`, how many items
@@ -304,6 +315,7 @@ class ORVAN_API Parallel : public ThreadSafe {
     /// Joins the thread.
     ~Thread() override;
 
+    /// The worker's number in the pool, from 0.
     std::int32_t getNumber() const { return number; }
 
    protected:
@@ -379,14 +391,17 @@ class ORVAN_API Parallel : public ThreadSafe {
   /// progress stack, so that progress objects made inside them nest below it.
   /// Set it before adding jobs, or while none of this Parallel's jobs runs.
   void setProgress(ParallelProgress* progress);
+  /// The progress object; null when none is attached.
   ParallelProgress* getProgress() const;
 
   /// Whether jobs added from now on are deleted as soon as they have run.
   void setAutoDelete(bool enabled);
+  /// Whether jobs added now are deleted as soon as they have run.
   bool getAutoDelete() const;
 
   /// Whether each finished job steps the progress object by 1.
   void setProgressEnabled(bool enabled);
+  /// Whether each finished job steps the progress object.
   bool isProgressEnabled() const;
 
   /// The failures of the jobs that finished between the previous return of
@@ -524,7 +539,9 @@ class ORVAN_API Parallel : public ThreadSafe {
     /// Writes the loop's count back to `first`, also while an item's
     /// exception leaves.
     struct CountBack {
+      /// The caller's count.
       std::size_t& first;
+      /// The loop's count.
       const std::size_t& item;
       ~CountBack() { first = item; }
     };

@@ -1,24 +1,27 @@
-// A thread-safe count of the finished steps of one piece of work.
-//
-//   auto* progress = new ParallelProgress(static_cast<std::int32_t>(items.size()));
-//   ProgressManager::getInstance()->setRoot(progress);  // shown on the console
-//   Parallel parallel;
-//   parallel.setProgress(progress);  // owned by the Parallel from now on
-//   parallel.setProgressEnabled(true);
-//   for (Item& item : items) parallel.add(new Work(item));
-//
-// Each finished job of the Parallel steps the object by 1. A ParallelProgress
-// made inside a job attaches to the progress object of that job's Parallel
-// (the top of the thread's progress stack) and counts there as a share of the
-// one step that the job will make when it finishes: a nested object half done
-// adds half a step to its parent. So nested parallel work moves one bar
-// smoothly from 0 to 100. When the nested object is destroyed its share stays
-// with the parent until the parent's next step, so the fraction never moves
-// back. The object that is the manager's root clears the bar when destroyed.
-//
-// Threads: `step`, `getProgress` and `setActive` may be called from any
-// thread. An object must outlive the objects attached to it, and it must be
-// destroyed by one thread while no other thread steps it.
+/// @file
+/// A thread-safe count of the finished steps of one piece of work.
+///
+/// ```cpp
+/// auto* progress = new ParallelProgress(static_cast<std::int32_t>(items.size()));
+/// ProgressManager::getInstance()->setRoot(progress);  // shown on the console
+/// Parallel parallel;
+/// parallel.setProgress(progress);  // owned by the Parallel from now on
+/// parallel.setProgressEnabled(true);
+/// for (Item& item : items) parallel.add(new Work(item));
+/// ```
+///
+/// Each finished job of the Parallel steps the object by 1. A ParallelProgress
+/// made inside a job attaches to the progress object of that job's Parallel
+/// (the top of the thread's progress stack) and counts there as a share of the
+/// one step that the job will make when it finishes: a nested object half done
+/// adds half a step to its parent. So nested parallel work moves one bar
+/// smoothly from 0 to 100. When the nested object is destroyed its share stays
+/// with the parent until the parent's next step, so the fraction never moves
+/// back. The object that is the manager's root clears the bar when destroyed.
+///
+/// Threads: `step`, `getProgress`, `setActive` and the getters may be called
+/// from any thread. An object must outlive the objects attached to it, and it
+/// must be destroyed by one thread while no other thread steps it.
 #pragma once
 
 #include <orvan/Export.h>
@@ -33,6 +36,7 @@ namespace Core {
 
 class ProgressManager;
 
+/// The finished steps of one piece of work, with the shares of nested work.
 class ORVAN_API ParallelProgress {
  public:
   /// Work of `total` steps, none done, active. When the calling thread runs a
@@ -58,11 +62,13 @@ class ORVAN_API ParallelProgress {
 
   /// While inactive, steps are ignored.
   void setActive(bool enabled) { active.store(enabled, std::memory_order_relaxed); }
+  /// Whether steps are counted (true at construction).
   bool isActive() const { return active.load(std::memory_order_relaxed); }
 
+  /// The expected steps, as given at construction.
   std::int32_t getTotal() const;
-  /// The steps counted so far, held at INT32_MAX (or INT32_MIN) when the count
-  /// is beyond the 32-bit range.
+  /// The steps counted so far, without the shares of attached objects; held
+  /// at INT32_MAX (or INT32_MIN) when the count is beyond the 32-bit range.
   std::int32_t getCount() const;
   /// The object this one is attached to, or null.
   ParallelProgress* getParent() const { return parent; }
@@ -71,10 +77,12 @@ class ORVAN_API ParallelProgress {
   /// Guards the counters and the list of attached objects. Lock order: a
   /// parent's before its children's; never held while the manager is asked.
   mutable Mutex mutex;
+  /// See getTotal; guarded by `mutex`.
   std::int32_t total;
+  /// See isActive.
   std::atomic<bool> active;
-  /// The steps counted so far; wider than `total`, since more steps than
-  /// expected may be counted.
+  /// See getCount; guarded by `mutex`. Wider than `total`, since more steps
+  /// than expected may be counted.
   std::int64_t count;
 
  private:

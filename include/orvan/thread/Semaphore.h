@@ -1,17 +1,19 @@
-// A counting semaphore.
-//
-// `post` adds one unit, `wait` takes one. The count never exceeds 2147483647;
-// a post beyond it throws. Any number of threads may post and wait at once;
-// no thread may still be waiting when the semaphore is destroyed. Failures of
-// the system are thrown as ExceptionSystem, except by the destructor, which
-// logs them.
-//
-// The units are counted in user space: a post or a take that finds no thread
-// asleep never calls the system, and a blocking wait spins briefly on that
-// count before it sleeps on the system semaphore. The system semaphore only
-// hands units to threads that sleep. A post or a wait is thus as cheap on
-// Windows, where each system call on a semaphore enters the kernel, as on
-// Linux.
+/// @file
+/// A counting semaphore.
+///
+/// `post` adds one unit, `wait` takes one. The count never exceeds 2147483647;
+/// a post beyond it throws. Failures of the system are thrown as
+/// ExceptionSystem, except by the destructor, which logs them.
+///
+/// The units are counted in user space: a post or a take that finds no thread
+/// asleep never calls the system, and a blocking wait spins briefly on that
+/// count before it sleeps on the system semaphore. The system semaphore only
+/// hands units to threads that sleep. A post or a wait is thus as cheap on
+/// Windows, where each system call on a semaphore enters the kernel, as on
+/// Linux.
+///
+/// Threads: any number of threads may post and wait at once; no thread may
+/// still be waiting when the semaphore is destroyed.
 #pragma once
 
 #include <orvan/Export.h>
@@ -23,6 +25,7 @@
 namespace Orvan {
 namespace Core {
 
+/// A counting semaphore that counts in user space.
 class ORVAN_API Semaphore {
  public:
   /// Creates the semaphore with `initialCount` units (0 to 2147483647).

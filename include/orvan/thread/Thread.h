@@ -1,19 +1,23 @@
-// Threads of the library, each holding a small integer index.
-//
-// A class derives from Thread and supplies `run`, the work of one
-// operating-system thread that `start` creates. While it runs, the thread holds
-// an index: the first index ever handed out is 1, and an index that is given
-// back is handed out again before any new one, last given back first. No two
-// threads hold the same index at once. Threads not started through Thread (the
-// host's main thread among them) have index 0.
-//
-// Ownership and threads: `start`, `join`, `terminate` and the destructor belong
-// to the owning side and are called from one thread at a time, never from the
-// thread itself; `exit` is called only by the thread itself, from inside `run`.
-// Every operating-system thread that `start` created is reaped exactly once, by
-// `join` or by the destructor, however it ended, so no handle and no thread is
-// left behind. A class whose `run` uses its own members must call `join` in its
-// own destructor: the base destructor runs after the derived members are gone.
+/// @file
+/// Threads of the library, each holding a small integer index.
+///
+/// A class derives from Thread and supplies `run`, the work of one
+/// operating-system thread that `start` creates. While it runs, the thread holds
+/// an index: the first index ever handed out is 1, and an index that is given
+/// back is handed out again before any new one, last given back first. No two
+/// threads hold the same index at once. Threads not started through Thread (the
+/// host's main thread among them) have index 0.
+///
+/// Every operating-system thread that `start` created is reaped exactly once, by
+/// `join` or by the destructor, however it ended, so no handle and no thread is
+/// left behind. A class whose `run` uses its own members must call `join` in its
+/// own destructor: the base destructor runs after the derived members are gone.
+///
+/// Threads: `start`, `join`, `terminate` and the destructor belong to the
+/// owning side and are called from one thread at a time, never from the thread
+/// itself; `exit` is called only by the thread itself, from inside `run`.
+/// `isRunning`, `getIndex` and `getName` may be called from either side, and
+/// `getCurrentIndex` and `getCurrentKey` from any thread, each about itself.
 #pragma once
 
 #include <orvan/Export.h>
@@ -27,6 +31,7 @@
 namespace Orvan {
 namespace Core {
 
+/// One operating-system thread that runs `run`, with a small index.
 class ORVAN_API Thread {
  public:
   /// An idle thread: not running, no index. `name` (may be empty) is given to
@@ -85,6 +90,7 @@ class ORVAN_API Thread {
   /// of `run`), has been terminated or has been joined.
   bool isRunning() const { return running.load(); }
 
+  /// The name given at construction.
   const std::string& getName() const { return name; }
 
   /// The index of the calling thread: its Thread's index while `run` works,

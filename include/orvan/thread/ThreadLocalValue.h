@@ -1,16 +1,20 @@
-// One value of type T per thread.
-//
-// Each thread that calls `get` receives its own value, a copy of the default
-// made on its first call. Threads are told apart by their key (see
-// Thread::getCurrentKey): the index of a thread started through Thread, a key
-// of its own for any other thread. Keys are given back when their threads end
-// and handed out again, so a thread that receives a key given back earlier
-// finds the value that the key's previous holder left. Values are kept until
-// the ThreadLocalValue is destroyed, so their number is bounded by the most
-// threads alive at once. `get` may be called from any thread; the value it
-// returns belongs to the calling thread, which uses it without a lock.
-//
-// A header-only template: it is instantiated in the code that uses it.
+/// @file
+/// One value of type T per thread.
+///
+/// Each thread that calls `get` receives its own value, a copy of the default
+/// made on its first call. Threads are told apart by their key (see
+/// Thread::getCurrentKey): the index of a thread started through Thread, a key
+/// of its own for any other thread. Keys are given back when their threads end
+/// and handed out again, so a thread that receives a key given back earlier
+/// finds the value that the key's previous holder left. Values are kept until
+/// the ThreadLocalValue is destroyed, so their number is bounded by the most
+/// threads alive at once.
+///
+/// Threads: `get` may be called from any thread; the value it returns belongs
+/// to the calling thread, which uses it without a lock. The object must not be
+/// destroyed while another thread still calls `get` or uses its value.
+///
+/// A header-only template: it is instantiated in the code that uses it.
 #pragma once
 
 #include <orvan/thread/Thread.h>
@@ -23,6 +27,7 @@
 namespace Orvan {
 namespace Core {
 
+/// One value of T per thread, made from a default on the thread's first call.
 template <typename T>
 class ThreadLocalValue : public ThreadSafe {
  public:

@@ -1,12 +1,17 @@
-// A calendar date without time of day.
-//
-// Date holds a year (all its digits), a month and a day as plain integers and
-// is copied by value. Its text form is "YYYY-MM-DD" (the year padded to at
-// least four digits); its binary form, through the Serializer, is the three
-// fields as signed 32-bit integers. The unset date has every field at -1 and
-// prints as the empty text. A date is valid when the year is 0 or more and the
-// month and day are 1 or more; only `parse` checks the upper bounds (12 and
-// 31), and nothing checks the length of a month.
+/// @file
+/// A calendar date without time of day.
+///
+/// Date holds a year (all its digits), a month and a day as plain integers and
+/// is copied by value. Its text form is "YYYY-MM-DD" (the year padded to at
+/// least four digits); its binary form, through the Serializer, is the three
+/// fields as signed 32-bit integers. The unset date has every field at -1 and
+/// prints as the empty text. A date is valid when the year is 0 or more and the
+/// month and day are 1 or more; only `parse` checks the upper bounds (12 and
+/// 31), and nothing checks the length of a month.
+///
+/// Threads: a date is a value without a lock: one thread at a time changes
+/// it, any number may read it while none does. Today's date is read from the
+/// clock through a call that is safe on any thread.
 #pragma once
 
 #include <orvan/Export.h>
@@ -19,6 +24,7 @@ namespace Core {
 
 class Serializer;
 
+/// A year, a month and a day, as plain integers.
 class ORVAN_API Date {
  public:
   /// Today's date in the local time zone.
@@ -52,8 +58,11 @@ class ORVAN_API Date {
   /// the same rule, so the unset date comes before every valid one.
   bool operator<(const Date& other) const;
 
+  /// The year with all its digits; -1 in the unset date.
   std::int32_t year;
+  /// The month, 1 to 12 in a parsed date; -1 in the unset date.
   std::int32_t month;
+  /// The day of the month, 1 to 31 in a parsed date; -1 in the unset date.
   std::int32_t day;
 };
 

@@ -1,10 +1,12 @@
-// Calendar time and a monotonic timer of the platform layer.
-//
-// getLocalTime reads the calendar clock in the local time zone. A Timer holds
-// one reading of a monotonic counter and the counter's frequency; the counter
-// never goes back, whatever happens to the calendar clock. A Timer is a plain
-// value: each thread uses its own, and every function may be called from any
-// thread.
+/// @file
+/// Calendar time and a monotonic timer of the platform layer.
+///
+/// getLocalTime reads the calendar clock in the local time zone. A Timer holds
+/// one reading of a monotonic counter and the counter's frequency; the counter
+/// never goes back, whatever happens to the calendar clock.
+///
+/// Threads: every function may be called from any thread. A Timer is a plain
+/// value: each thread uses its own.
 #pragma once
 
 #include <orvan/Export.h>

@@ -1,10 +1,14 @@
-// Process-local re-entrant locks of the platform layer.
-//
-// A critical section may be entered again by the thread that holds it and is
-// released after as many leaves as enters. Its storage is opaque here: each
-// backend keeps its own lock object in it and checks at compile time that it
-// fits. No operation reports a failure. `Mutex` is the class that the rest of
-// the library uses; nothing else calls these functions.
+/// @file
+/// Process-local re-entrant locks of the platform layer.
+///
+/// A critical section may be entered again by the thread that holds it and is
+/// released after as many leaves as enters. Its storage is opaque here: each
+/// backend keeps its own lock object in it and checks at compile time that it
+/// fits. No operation reports a failure. `Mutex` is the class that the rest of
+/// the library uses; nothing else calls these functions.
+///
+/// Threads: any thread may enter a lock; only the holding thread leaves it. A
+/// lock is prepared before and destroyed after every other use.
 #pragma once
 
 #include <orvan/Export.h>
@@ -16,6 +20,7 @@ namespace Portable {
 /// Room for the backend's lock object (a CRITICAL_SECTION or a recursive
 /// pthread mutex). Not copyable or movable once initialised.
 struct CriticalSection {
+  /// The backend's lock object, opaque here.
   alignas(16) unsigned char storage[64];
 };
 

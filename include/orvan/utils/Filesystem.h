@@ -1,9 +1,13 @@
-// Files and folders of the platform layer.
-//
-// Paths are UTF-8; "/" and "\" are both accepted as separators. Operations that
-// change the filesystem throw ExceptionSystem (or ExceptionFile for copyFile)
-// with the failing path; the queries answer false or null instead. Every
-// function may be called from any thread.
+/// @file
+/// Files and folders of the platform layer.
+///
+/// Paths are UTF-8; `"/"` and `"\"` are both accepted as separators. Operations that
+/// change the filesystem throw ExceptionSystem (or ExceptionFile for copyFile)
+/// with the failing path; the queries answer false or null instead.
+///
+/// Threads: every function may be called from any thread. The filesystem is
+/// shared with other threads and processes: what a query answered may have
+/// changed by the next call.
 #pragma once
 
 #include <orvan/Export.h>

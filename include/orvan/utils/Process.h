@@ -1,11 +1,15 @@
-// Process and environment services of the platform layer.
-//
-// The running program's file, the current and temporary folders, the per-user
-// and all-users data folders, the user's name, the processor count, pausing the
-// calling thread and reading environment variables. Every text is UTF-8, also
-// where the system speaks UTF-16. Every function may be called from any
-// thread; the current folder and the environment are process-wide values that
-// other threads may change between two calls.
+/// @file
+/// Process and environment services of the platform layer.
+///
+/// The running program's file, the current and temporary folders, the per-user
+/// and all-users data folders, the user's name, the processor count, pausing the
+/// calling thread and reading environment variables. Every text is UTF-8, also
+/// where the system speaks UTF-16.
+///
+/// Threads: every function may be called from any thread. The current folder
+/// and the environment are process-wide values that other threads may change
+/// between two calls; a host thread that changes the environment while
+/// another reads it races with it, as the C library's own readers do.
 #pragma once
 
 #include <orvan/Export.h>
@@ -16,10 +20,12 @@ namespace Orvan {
 namespace Core {
 namespace Portable {
 
-/// Absolute path of the module file that contains this library: the shared
-/// library when the library is one, the executable when it is linked in
-/// statically. Throws ExceptionSystem "unable get program path" when the system
-/// names no module.
+/// Absolute path of the module file that holds this library: the program when
+/// the library is linked into it statically, otherwise the shared library, or
+/// the plugin (a shared object or DLL) that links the static library. Its
+/// folder is the installation folder (OrvanCore::getInstallationDirectory).
+/// Throws ExceptionSystem "unable get program path" when the system names no
+/// module.
 ORVAN_API std::string getProgramPath();
 
 /// The process's current folder, as the system gives it.

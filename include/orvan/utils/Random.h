@@ -1,11 +1,14 @@
-// Pseudo-random numbers for the library's own uses (jitter, test data, sample
-// choices); not for anything secret: see generateSessionId for that.
-//
-// The numbers come from one generator that the library owns, seeded on the
-// first call in the process from the local time, so the host's use of the C
-// library's rand and srand is never disturbed. Every thread draws from the same
-// sequence, under one process-wide lock; the sequence for a given seed is the
-// same on every system.
+/// @file
+/// Pseudo-random numbers for the library's own uses (jitter, test data, sample
+/// choices); not for anything secret: see generateSessionId for that.
+///
+/// The numbers come from one generator that the library owns, seeded on the
+/// first call in the process from the local time, so the host's use of the C
+/// library's rand and srand is never disturbed. The sequence for a given seed is
+/// the same on every system.
+///
+/// Threads: any thread may draw, also at once: every thread draws from the same
+/// sequence, under one process-wide lock.
 #pragma once
 
 #include <orvan/Export.h>

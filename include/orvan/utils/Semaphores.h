@@ -1,12 +1,15 @@
-// Counting semaphores of the platform layer.
-//
-// A semaphore holds a count between 0 and 2147483647 (the largest signed 32-bit
-// value); posting adds one unit, waiting takes one. Its storage is opaque here:
-// each backend keeps its own semaphore object in it and checks at compile time
-// that it fits, so a SemaphoreHandle must stay where it is from initSemaphore to
-// destroySemaphore. Every failure is an ExceptionSystem. A semaphore may be
-// posted and waited for from any number of threads at once. `Semaphore` is the
-// class that the rest of the library uses.
+/// @file
+/// Counting semaphores of the platform layer.
+///
+/// A semaphore holds a count between 0 and 2147483647 (the largest signed 32-bit
+/// value); posting adds one unit, waiting takes one. Its storage is opaque here:
+/// each backend keeps its own semaphore object in it and checks at compile time
+/// that it fits, so a SemaphoreHandle must stay where it is from initSemaphore to
+/// destroySemaphore. Every failure is an ExceptionSystem. `Semaphore` is the
+/// class that the rest of the library uses.
+///
+/// Threads: a semaphore may be posted and waited for from any number of
+/// threads at once; it is created before and destroyed after every other use.
 #pragma once
 
 #include <orvan/Export.h>
@@ -20,6 +23,7 @@ namespace Portable {
 /// Room for the backend's semaphore (a system handle or a POSIX sem_t).
 /// Not copyable or movable once initialised.
 struct SemaphoreHandle {
+  /// The backend's semaphore, opaque here.
   alignas(8) unsigned char storage[32];
 };
 

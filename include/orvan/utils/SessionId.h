@@ -1,4 +1,7 @@
-// Identifiers of processing sessions.
+/// @file
+/// Identifiers of processing sessions.
+///
+/// Threads: generateSessionId may be called from any thread, also at once.
 #pragma once
 
 #include <orvan/Export.h>
@@ -12,7 +15,7 @@ namespace Portable {
 /// A new identifier of 64 letters "a" to "z", drawn from the operating system's
 /// secure random source: every letter equally likely, a different identifier
 /// at every call, none predictable from earlier ones. The C library's random
-/// state is not touched. May be called from any thread. Throws ExceptionSystem
+/// state is not touched. Throws ExceptionSystem
 /// "unable to read the system random source" when the system gives no random
 /// bytes.
 ORVAN_API std::string generateSessionId();

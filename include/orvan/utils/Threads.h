@@ -1,12 +1,15 @@
-// Operating-system threads of the platform layer.
-//
-// These functions start, name, join, kill and end threads, and turn every
-// failure into an ExceptionSystem. A ThreadHandle is a small value copied
-// freely; the thread it names stays known to the system from createThread until
-// joinThread reaps it, whatever way the thread ended, so every thread that was
-// created must be joined exactly once. `Thread` is the class that the rest of
-// the library uses; nothing else calls these functions. They may be called from
-// any thread and take no lock of their own.
+/// @file
+/// Operating-system threads of the platform layer.
+///
+/// These functions start, name, join, kill and end threads, and turn every
+/// failure into an ExceptionSystem. A ThreadHandle is a small value copied
+/// freely; the thread it names stays known to the system from createThread until
+/// joinThread reaps it, whatever way the thread ended, so every thread that was
+/// created must be joined exactly once. `Thread` is the class that the rest of
+/// the library uses; nothing else calls these functions.
+///
+/// Threads: the functions may be called from any thread and take no lock of
+/// their own; one thread joins a given thread, once.
 #pragma once
 
 #include <orvan/Export.h>
@@ -22,6 +25,7 @@ namespace Portable {
 /// identifier, kept by the backend in opaque storage that it checks at compile
 /// time. A value-initialised handle (`ThreadHandle{}`) names no thread.
 struct ThreadHandle {
+  /// The backend's handle and identifier, opaque here.
   alignas(8) unsigned char storage[16];
 };
 

@@ -1,4 +1,9 @@
-// The storage of wide XML nodes and attributes.
+/// @file
+/// The storage of wide XML nodes and attributes.
+///
+/// Threads: nodes and attributes may be created and destroyed on any threads at
+/// once; each thread takes memory from pools of its own, and an object may be
+/// destroyed on another thread than the one that made it.
 #pragma once
 
 #include <orvan/Export.h>

@@ -1,13 +1,18 @@
-// Reading and parsing of small XML files into wide-character documents.
-//
-// A parser holds one text at a time: `load` replaces it with a file's content
-// and `parse` builds a new document from it, from the start each time. The
-// model knows elements, attributes, texts, comments and declarations; it
-// reports malformed input by an empty document, and getError then tells where
-// and why. The forms that take Options read UTF-8, keep line ends, skip a
-// DOCTYPE, take CDATA sections or decode references; without them (or with
-// Options left at their defaults) the parser behaves as it always has and
-// decodes no entity. A parser is used by one thread at a time.
+/// @file
+/// Reading and parsing of small XML files into wide-character documents.
+///
+/// A parser holds one text at a time: `load` replaces it with a file's content
+/// and `parse` builds a new document from it, from the start each time. The
+/// model knows elements, attributes, texts, comments and declarations; it
+/// reports malformed input by an empty document, and getError then tells where
+/// and why. The forms that take Options read UTF-8, keep line ends, skip a
+/// DOCTYPE, take CDATA sections or decode references; without them (or with
+/// Options left at their defaults) the parser behaves as it always has and
+/// decodes no entity.
+///
+/// Threads: a parser is used by one thread at a time; different parsers may
+/// load and parse on different threads at once. The documents they answer
+/// are independent of them (see Document).
 #pragma once
 
 #include <orvan/Export.h>
@@ -21,6 +26,7 @@
 
 namespace rq {
 
+/// Loads a file or takes a text, and parses it into a Document.
 class ORVAN_API Parser {
  public:
   /// How a file is read and a text parsed; every option is off by default.
@@ -62,6 +68,7 @@ class ORVAN_API Parser {
     /// it was on disk: the line feeds that `load` dropped are counted. Both 0
     /// when the last parse succeeded or none has run.
     int line = 0;
+    /// See `line`.
     int column = 0;
     /// A short reason, such as "expected '>' after attribute value"; empty
     /// when there was no failure.
@@ -91,6 +98,8 @@ class ORVAN_API Parser {
   /// parse that succeeded (an empty text included).
   const Error& getError() const { return error; }
 
+  /// The text that the next `parse` reads: a loaded file's content, widened
+  /// byte by byte unless it was decoded, or the text given to setText.
   const std::wstring& getText() const;
   /// Replaces the text, as `load` does with a file's content. Error lines are
   /// then counted by the line feeds in the text itself.

@@ -1,30 +1,36 @@
-// A streaming XML writer.
-//
-// XmlWriter writes an XML document to a File as nested elements: open an
-// element, give it attributes and text content, open children inside it, and
-// close elements innermost first. Only the chain of open elements is held in
-// memory (with, for reuse, as many emptied ones as the deepest nesting so far);
-// each element is written when it is closed. A start tag is written as late as
-// possible (when the element or its first descendant is closed), so attributes
-// and content can be set after opening; once it is written, later attributes
-// and content of that element are not. An element's content comes right after
-// its start tag, before its children. Children are indented two blanks per
-// level.
-//
-//   XmlWriter xml(file, "utf-8", "1.0");
-//   xml.openTag("a").addAttribute("x", 1).openTag("b").setContent("t<").closeTag().closeTag();
-//
-// Attribute values and content are escaped with escapeXml; tag and attribute
-// names are written as given, so they must be valid XML names. The writer
-// does not own the file: it never closes or destroys it. A failed write is an
-// ExceptionFile, and exceptions of the file pass through; either way the
-// element being closed stays open. The writer does not enforce a single root
-// element. A writer and its file belong to one thread at a time.
-//
-// Everything a closeTag writes is in the file when it returns. A file of any
-// class gets one formatted write per piece of a tag; a RegularFile (exactly
-// that class) open for writing gets the same bytes as one write per closeTag,
-// since its formatted writes print into the same C stream.
+/// @file
+/// A streaming XML writer.
+///
+/// XmlWriter writes an XML document to a File as nested elements: open an
+/// element, give it attributes and text content, open children inside it, and
+/// close elements innermost first. Only the chain of open elements is held in
+/// memory (with, for reuse, as many emptied ones as the deepest nesting so far);
+/// each element is written when it is closed. A start tag is written as late as
+/// possible (when the element or its first descendant is closed), so attributes
+/// and content can be set after opening; once it is written, later attributes
+/// and content of that element are not. An element's content comes right after
+/// its start tag, before its children. Children are indented two blanks per
+/// level.
+///
+/// ```cpp
+/// XmlWriter xml(file, "utf-8", "1.0");
+/// xml.openTag("a").addAttribute("x", 1).openTag("b").setContent("t<").closeTag().closeTag();
+/// ```
+///
+/// Attribute values and content are escaped with escapeXml; tag and attribute
+/// names are written as given, so they must be valid XML names. The writer
+/// does not own the file: it never closes or destroys it. A failed write is an
+/// ExceptionFile, and exceptions of the file pass through; either way the
+/// element being closed stays open. The writer does not enforce a single root
+/// element.
+///
+/// Everything a closeTag writes is in the file when it returns. A file of any
+/// class gets one formatted write per piece of a tag; a RegularFile (exactly
+/// that class) open for writing gets the same bytes as one write per closeTag,
+/// since its formatted writes print into the same C stream.
+///
+/// Threads: a writer and its file belong to one thread at a time. Different
+/// writers may write different files on different threads at once.
 #pragma once
 
 #include <orvan/Export.h>
@@ -43,14 +49,15 @@ namespace Core {
 
 class RegularFile;
 
+/// Writes elements to a File, each when it is closed, innermost first.
 class ORVAN_API XmlWriter {
  public:
   /// One open element, linked to its open ancestors through the tree.
   class ORVAN_API Element : public TreeElement<Element> {
    public:
-    /// An element named `name`, attached as the last child of `parent` when
+    /// An element named `tagName`, attached as the last child of `owner` when
     /// one is given.
-    explicit Element(const std::string& name, Element* parent = nullptr);
+    explicit Element(const std::string& tagName, Element* owner = nullptr);
     ~Element() override;
 
     /// The tag name, written unescaped.
@@ -69,8 +76,8 @@ class ORVAN_API XmlWriter {
   };
 
   /// Writes the declaration "<?xml version=... encoding=... ?>" and a line end
-  /// to `file`, which must be open for writing and outlive the writer.
-  XmlWriter(File& file, const std::string& encoding, const std::string& version);
+  /// to `output`, which must be open for writing and outlive the writer.
+  XmlWriter(File& output, const std::string& encoding, const std::string& version);
   XmlWriter(const XmlWriter&) = delete;
   XmlWriter& operator=(const XmlWriter&) = delete;
   /// Destroys the elements still open, innermost first, writing nothing of
@@ -143,6 +150,7 @@ class ORVAN_API XmlWriter {
 /// The function name that XML elements report when `removeChild` fails.
 template <>
 struct TreeElementParentNames<XmlWriter::Element> {
+  /// The function name of a failed `removeChild` of an element.
   static constexpr const char* removeChild =
       "Orvan::Core::TreeElementParent<class Orvan::Core::XmlWriter::Element>::removeChild";
 };

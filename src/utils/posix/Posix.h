@@ -50,7 +50,7 @@ inline std::string errorText(int error) {
 /// whatever close answers.
 class Descriptor {
  public:
-  explicit Descriptor(int fd = -1) : fd(fd) {}
+  explicit Descriptor(int descriptor = -1) : fd(descriptor) {}
   ~Descriptor() {
     if (fd >= 0) ::close(fd);
   }

@@ -13,7 +13,7 @@ namespace {
 /// Closes an opened key on every way out of the reading.
 class OpenKey {
  public:
-  explicit OpenKey(HKEY key) : key(key) {}
+  explicit OpenKey(HKEY opened) : key(opened) {}
   ~OpenKey() { RegCloseKey(key); }
   OpenKey(const OpenKey&) = delete;
   OpenKey& operator=(const OpenKey&) = delete;

@@ -91,7 +91,7 @@ inline std::string systemMessage(DWORD error) {
 /// that opened one releases it. `INVALID_HANDLE_VALUE` and null hold nothing.
 class Handle {
  public:
-  explicit Handle(HANDLE handle = nullptr) : handle(handle) {}
+  explicit Handle(HANDLE opened = nullptr) : handle(opened) {}
   ~Handle() {
     if (isOpen()) CloseHandle(handle);
   }

@@ -1,20 +1,22 @@
-// A TCP client connection as a byte stream.
-//
-// Socket is an IReadWriter over one system socket that it owns from
-// construction to destruction: anything that reads or writes a stream (the
-// binary serializer, for one) works over a connection. A Socket is either not
-// connected or connected. `connect` moves it to connected when it succeeds; an
-// orderly close seen by `read` or `receive`, a failed `write`, `reset` and the
-// destructor move it back. The socket is blocking at all times outside
-// `connect`.
-//
-// Failures: `read` and `receive` throw ExceptionConnectionClosed "Connection
-// closed" when the peer has closed (and the Socket is then not connected) and
-// ExceptionSystem for other failures (leaving the state as it was). A failed
-// `write` is thrown as class Exception whose type still names the class raised
-// below; catch Exception to catch it.
-//
-// One Socket is used by one thread at a time; different Sockets by any threads.
+/// @file
+/// A TCP client connection as a byte stream.
+///
+/// Socket is an IReadWriter over one system socket that it owns from
+/// construction to destruction: anything that reads or writes a stream (the
+/// binary serializer, for one) works over a connection. A Socket is either not
+/// connected or connected. `connect` moves it to connected when it succeeds; an
+/// orderly close seen by `read` or `receive`, a failed `write`, `reset` and the
+/// destructor move it back. The socket is blocking at all times outside
+/// `connect`.
+///
+/// Failures: `read` and `receive` throw ExceptionConnectionClosed "Connection
+/// closed" when the peer has closed (and the Socket is then not connected) and
+/// ExceptionSystem for other failures (leaving the state as it was). A failed
+/// `write` is thrown as class Exception whose type still names the class raised
+/// below; catch Exception to catch it.
+///
+/// Threads: one Socket is used by one thread at a time; different Sockets by
+/// any threads at once.
 #pragma once
 
 #include <orvan/Export.h>
@@ -27,6 +29,7 @@
 namespace Orvan {
 namespace Core {
 
+/// A TCP connection as a stream: connect, then read and write whole values.
 class ORVAN_API Socket : public IReadWriter {
  public:
   /// A fresh, unconnected, blocking socket. Throws "Unable to create a socket".
@@ -48,6 +51,7 @@ class ORVAN_API Socket : public IReadWriter {
   /// way cannot complete later for a different `connect`.
   [[nodiscard]] bool connect(const std::string& host, std::uint16_t port, std::uint32_t timeout);
 
+  /// Whether the socket is connected (see the header comment for the moves).
   bool isConnected() const { return connected; }
 
   /// Closes the socket and opens a fresh, unconnected, blocking one. If the new

@@ -1,16 +1,19 @@
-// TCP sockets of the platform layer.
-//
-// These operations create, configure, connect and close IPv4 TCP sockets and
-// move bytes over them; every failure becomes an exception, while the ordinary
-// outcomes of a network (a refused or timed-out connect, nothing received in
-// time) are answers. `Socket` and `TCPSocket` are the classes that the rest of
-// the library uses; `TCPListener` is built on the listening operations at the
-// end of this file.
-//
-// A SocketHandle owns nothing by itself: whoever calls initSocket must call
-// closeSocket. The operations take no lock; one socket is used by one thread at
-// a time, different sockets by any threads at once. Time-outs are in
-// microseconds.
+/// @file
+/// TCP sockets of the platform layer.
+///
+/// These operations create, configure, connect and close IPv4 TCP sockets and
+/// move bytes over them; every failure becomes an exception, while the ordinary
+/// outcomes of a network (a refused or timed-out connect, nothing received in
+/// time) are answers. `Socket` and `TCPSocket` are the classes that the rest of
+/// the library uses; `TCPListener` is built on the listening operations at the
+/// end of this file.
+///
+/// A SocketHandle owns nothing by itself: whoever calls initSocket must call
+/// closeSocket. Time-outs are in microseconds.
+///
+/// Threads: the operations take no lock; one socket is used by one thread at a
+/// time, different sockets by any threads at once. initializeNetworkAPI may be
+/// called from any thread.
 #pragma once
 
 #include <orvan/Export.h>
@@ -28,10 +31,12 @@ constexpr std::uintptr_t invalidSocket = ~std::uintptr_t{0};
 
 /// A system socket and the mode it is in.
 struct ORVAN_API SocketHandle {
+  /// The system socket; `invalidSocket` while there is none.
   std::uintptr_t socket = invalidSocket;
   /// True after initSocket: every socket starts blocking.
   bool isBlocking = false;
 
+  /// Whether the handle holds a system socket.
   bool isValid() const { return socket != invalidSocket; }
 };
 

@@ -1,11 +1,13 @@
-// A listening TCP socket that hands out connected Sockets.
-//
-// TCPListener binds to an IPv4 address and a port (by default the loopback
-// address and a port that the system picks), listens from construction to
-// destruction, and accepts connections with a bounded wait. It lets the
-// library's own tests and the demo host run a peer without system headers.
-// One thread at a time uses a listener; the Sockets it hands out are
-// independent of it and may outlive it.
+/// @file
+/// A listening TCP socket that hands out connected Sockets.
+///
+/// TCPListener binds to an IPv4 address and a port (by default the loopback
+/// address and a port that the system picks), listens from construction to
+/// destruction, and accepts connections with a bounded wait. It lets the
+/// library's own tests and the demo host run a peer without system headers.
+///
+/// Threads: one thread at a time uses a listener; the Sockets it hands out are
+/// independent of it, may outlive it and may be used on other threads.
 #pragma once
 
 #include <orvan/Export.h>
@@ -19,6 +21,7 @@
 namespace Orvan {
 namespace Core {
 
+/// A listening IPv4 TCP socket: accepts connections as Sockets.
 class ORVAN_API TCPListener {
  public:
   /// Listens on `address` (a name or a dotted IPv4 address) and `port`, 0

@@ -23,8 +23,7 @@ std::uintptr_t openSocket() {
 void releaseSocket(std::uintptr_t socket) { ::closesocket(static_cast<SOCKET>(socket)); }
 
 bool setBlocking(SocketHandle& handle, bool blocking, std::string& error) {
-  u_long value = blocking ? 0 : 1;
-  if (::ioctlsocket(nativeSocket(handle), FIONBIO, &value) == 0) return true;
+  if (win32::setBlockingMode(nativeSocket(handle), blocking)) return true;
   error = win32::systemMessage(static_cast<DWORD>(WSAGetLastError()));
   return false;
 }
@@ -69,8 +68,7 @@ bool acceptConnection(SocketHandle& listener, SocketHandle& accepted) {
   const SOCKET s = ::accept(nativeSocket(listener), nullptr, nullptr);
   if (s == INVALID_SOCKET) return false;
   // An accepted socket takes the listener's mode; make sure it blocks.
-  u_long value = 0;
-  ::ioctlsocket(s, FIONBIO, &value);
+  win32::setBlockingMode(s, true);
   accepted.socket = static_cast<std::uintptr_t>(s);
   accepted.isBlocking = true;
   return true;

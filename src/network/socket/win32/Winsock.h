@@ -35,6 +35,16 @@ inline int clampSize(std::uint32_t size) {
   return size > static_cast<std::uint32_t>(INT_MAX) ? INT_MAX : static_cast<int>(size);
 }
 
+/// Makes `socket` block on its calls, or answer at once when `blocking` is
+/// false. False when Winsock refuses.
+inline bool setBlockingMode(SOCKET socket, bool blocking) {
+  // FIONBIO is a bit pattern built in an unsigned long with its top bit set;
+  // ioctlsocket takes the command as a long and reads the same bits back.
+  constexpr long command = static_cast<long>(FIONBIO);
+  u_long nonBlocking = blocking ? 0 : 1;
+  return ::ioctlsocket(socket, command, &nonBlocking) == 0;
+}
+
 /// The time-out in microseconds as select's time limit.
 inline timeval toTimeval(std::uint32_t timeout) {
   timeval limit;

@@ -1,0 +1,3 @@
+/// @file
+/// A header that says nothing of threads.
+#pragma once
